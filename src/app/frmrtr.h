@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/global.h"
+#include "router/commands.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QGroupBox;
+class SerialControl;
+class TcpControl;
+namespace toolkit {
+class Timer;
+}
+
+// The panel's one window. Handlers are named by control and event; each stays short and calls
+// the logic of links/, router/ and tables/.
+class frmRTR : public QWidget
+{
+    Q_OBJECT
+public:
+    // appDir is the folder that holds the program: the names and list files are written there.
+    explicit frmRTR(const QString &appDir, QWidget *parent = nullptr);
+
+    const Global &global() const { return m_global; }
+    QString appDir() const { return m_appDir; }
+
+    // The controls that follow the link state, in the order they are switched.
+    static const std::array<const char *, 36> &routerControlSet();
+    void EnableRouterControls(bool enabled);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Download;
+
+    void Form_Load();
+    template <typename T> T *control(const char *name) const;
+
+    // Connection mode.
+    void chkCom_Click(int index);
+    void ApplyConnectionMode();
+
+    // Send path and traffic display.
+    bool SendCommand(const QByteArray &text);
+    void ShowTransmitted(const QByteArray &text);
+    void ShowReceived(const QByteArray &text);
+    void reportError(const QString &text);
+
+    // TCP link.
+    void cmdConnect_Click();
+    void cmdClose_Click();
+    void timeStat_Timer();
+    void ws_DataArrival();
+
+    // Serial link.
+    void cmdPort_Click();
+    void timePort_Timer();
+    void cmdGet_Click();
+    void cmdClear_Click();
+
+    // Take and name downloads.
+    void cmdTake_Click();
+    void startDownload(Download &download);
+    void tickDownload(Download &download);
+    void finishDownload(Download &download);
+
+    Global m_global;
+    QString m_appDir;
+
+    TcpControl *ws;
+    SerialControl *Comm;
+    toolkit::Timer *timeStat;
+    toolkit::Timer *timePort;
+    toolkit::Timer *timeSrc;
+    toolkit::Timer *timeDes;
+
+    std::array<QCheckBox *, 2> chkCom;
+    std::array<QCheckBox *, kLevelCount + 1> chkLevel{}; // elements 1 to 8
+    QLineEdit *txtIP;
+    QLineEdit *txtPort;
+    QLineEdit *txtRX;
+    QPushButton *cmdConnect;
+    QPushButton *cmdClose;
+    QPushButton *cmdPort;
+    QPushButton *cmdGet;
+    QPushButton *cmdClear;
+    QPushButton *cmdTake;
+    QPushButton *cmdSrcDownload;
+    QPushButton *cmdDesDownload;
+    QPushButton *cmdMakeRTR;
+    QLabel *lblStat;
+    QLabel *lblPort;
+    QLabel *lblTX;
+    QLabel *lblTXHex;
+    QLabel *lblRX;
+    QLabel *lblRXHex;
+    QComboBox *cmbPort;
+    QComboBox *cmbRate;
+    QComboBox *cmbParity;
+    QComboBox *cmbSize;
+    QComboBox *cmbStop;
+    QComboBox *cmbSRC;
+    QComboBox *cmbDES;
+    QComboBox *cmbSrcStart;
+    QComboBox *cmbSrcEnd;
+    QComboBox *cmbDesStart;
+    QComboBox *cmbDesEnd;
+    QProgressBar *progBar;
+    std::vector<QWidget *> m_tcpGroup;
+    std::vector<QWidget *> m_serialGroup;
+    std::vector<QWidget *> m_routerControls;
+
+    struct Download
+    {
+        toolkit::Timer *timer;
+        QComboBox *startList;
+        QComboBox *endList;
+        QByteArray (*request)(qint16);
+        QString *file;
+        // Each run tells the operator at most once of requests it could not send and of reads
+        // that failed.
+        bool sendFailureReported = false;
+        bool readFailureReported = false;
+    };
+    Download m_sourceDownload{};
+    Download m_destinationDownload{};
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QTcpSocket;
+class QTimer;
+
+// A TCP client that reports its connection as the states 0 to 9 of the link monitor and keeps a
+// finished connection's outcome (8 after the peer closed, 9 after a failed attempt) until Close
+// or the next Connect.
+class TcpControl : public QObject
+{
+    Q_OBJECT
+public:
+    // The usual bound of a TCP connect on the desktop; without one an attempt can retry forever.
+    static constexpr std::chrono::seconds kConnectTimeout{20};
+
+    explicit TcpControl(QObject *parent);
+
+    void setRemoteHost(const QString &host) { m_host = host; }
+    void setRemotePort(quint16 port) { m_port = port; }
+    QString remoteHost() const { return m_host; }
+    quint16 remotePort() const { return m_port; }
+
+    void Connect();
+    void Close();
+    int State() const;
+    // Refused (false) unless connected: a socket still connecting would buffer the bytes and
+    // send them later, unasked.
+    bool SendData(QByteArrayView data);
+    QByteArray GetData();
+    // Why the last attempt or connection ended, for a caller that wants to say more than "Error".
+    QString lastError() const { return m_lastError; }
+
+Q_SIGNALS:
+    void DataArrival(qint64 bytesTotal);
+
+private:
+    enum class Ended { No, PeerClosed, Failed };
+
+    void onError();
+    void deliverPending();
+    void dropSocket();
+
+    QTcpSocket *m_socket;
+    QTimer *m_connectTimer;
+    QString m_host;
+    quint16 m_port = 0;
+    Ended m_ended = Ended::No;
+    QString m_lastError;
+};

@@ -1,0 +1,19 @@
+#include "namesfile.h"
+
+std::optional<QByteArray> NamesFileContents(QByteArrayView buffer)
+{
+    const qsizetype last = buffer.lastIndexOf('\r');
+    if (last < 0) {
+        return std::nullopt;
+    }
+    const QByteArrayView kept = buffer.first(last + 1);
+    QByteArray contents;
+    contents.reserve(kept.size() + kept.count('\r'));
+    for (const char ch : kept) {
+        contents += ch;
+        if (ch == '\r') {
+            contents += '\n';
+        }
+    }
+    return contents;
+}
