@@ -169,6 +169,12 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     timePort = new toolkit::Timer(kPortInterval, true, this);
     timeSrc = new toolkit::Timer(kDownloadInterval, false, this);
     timeDes = new toolkit::Timer(kDownloadInterval, false, this);
+    ws->setObjectName(QStringLiteral("ws"));
+    Comm->setObjectName(QStringLiteral("Comm"));
+    timeStat->setObjectName(QStringLiteral("timeStat"));
+    timePort->setObjectName(QStringLiteral("timePort"));
+    timeSrc->setObjectName(QStringLiteral("timeSrc"));
+    timeDes->setObjectName(QStringLiteral("timeDes"));
     m_sourceDownload = {timeSrc, cmbSrcStart, cmbSrcEnd, &BuildReadSourceRequest,
                         &m_global.strSourceFile};
     m_destinationDownload = {timeDes, cmbDesStart, cmbDesEnd, &BuildReadDestinationRequest,

@@ -58,7 +58,6 @@ void TcpControl::dropSocket()
     m_socket->blockSignals(true);
     m_socket->abort();
     m_socket->blockSignals(false);
-    m_socket->readAll();
 }
 
 int TcpControl::State() const

@@ -1,0 +1,49 @@
+#include "links/numbertext.h"
+
+#include <QTest>
+
+#include <optional>
+
+using numtext::Exponent;
+
+class TestNumberText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void portText_data();
+    void portText();
+};
+
+void TestNumberText::portText_data()
+{
+    // Port boxes: sign, digits, fraction, spaces skipped anywhere, ties to even.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<qint32>>("port");
+    QTest::newRow("plain") << QStringLiteral("23") << std::optional<qint32>(23);
+    QTest::newRow("digits then letters") << QStringLiteral("23abc") << std::optional<qint32>(23);
+    QTest::newRow("spaces between digits") << QStringLiteral(" 2 3 ") << std::optional<qint32>(23);
+    QTest::newRow("empty") << QString() << std::optional<qint32>(0);
+    QTest::newRow("starts with a letter") << QStringLiteral("x23") << std::optional<qint32>(0);
+    QTest::newRow("half goes down to even") << QStringLiteral("22.5") << std::optional<qint32>(22);
+    QTest::newRow("half goes up to even") << QStringLiteral("23.5") << std::optional<qint32>(24);
+    QTest::newRow("more than half") << QStringLiteral("22.51") << std::optional<qint32>(23);
+    QTest::newRow("fraction only") << QStringLiteral(".6") << std::optional<qint32>(1);
+    QTest::newRow("negative") << QStringLiteral("-7") << std::optional<qint32>(-7);
+    QTest::newRow("plus sign") << QStringLiteral("+8") << std::optional<qint32>(8);
+    QTest::newRow("second point stops") << QStringLiteral("1.2.3") << std::optional<qint32>(1);
+    QTest::newRow("no exponent in ports") << QStringLiteral("1e3") << std::optional<qint32>(1);
+    QTest::newRow("sign alone") << QStringLiteral("-") << std::optional<qint32>(0);
+    QTest::newRow("largest Long") << QStringLiteral("2147483647") << std::optional<qint32>(INT32_MAX);
+    QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << std::optional<qint32>();
+    QTest::newRow("far beyond") << QString(400, u'9') << std::optional<qint32>();
+}
+
+void TestNumberText::portText()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<qint32>, port);
+    QCOMPARE(numtext::toLong(numtext::readNumberPrefix(text, Exponent::No)), port);
+}
+
+QTEST_APPLESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"

@@ -1,0 +1,162 @@
+#include "links/linkstatus.h"
+#include "platform/tcpcontrol.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace tcpstate;
+
+class TestTcpControl : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void connectsAndCarriesBytes();
+    void refusesSendUnlessConnected();
+    void failedAttemptsReadError_data();
+    void failedAttemptsReadError();
+    void peerCloseAfterData();
+    void closeAndReconnect();
+
+private:
+    QTcpSocket *acceptPeer();
+
+    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<TcpControl> m_ws;
+};
+
+void TestTcpControl::init()
+{
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+    m_ws = std::make_unique<TcpControl>(nullptr);
+    m_ws->setRemoteHost(QStringLiteral("127.0.0.1"));
+    m_ws->setRemotePort(m_server->serverPort());
+}
+
+QTcpSocket *TestTcpControl::acceptPeer()
+{
+    if (!m_server->hasPendingConnections()) {
+        QSignalSpy spy(m_server.get(), &QTcpServer::newConnection);
+        if (!spy.wait(5000)) {
+            return nullptr;
+        }
+    }
+    return m_server->nextPendingConnection();
+}
+
+void TestTcpControl::connectsAndCarriesBytes()
+{
+    QCOMPARE(m_ws->State(), kClosed);
+    m_ws->Connect();
+    QTRY_COMPARE(m_ws->State(), kConnected);
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+
+    const QByteArray everyByte = [] {
+        QByteArray all;
+        for (int i = 0; i < 256; ++i) {
+            all += static_cast<char>(i);
+        }
+        return all;
+    }();
+    QVERIFY(m_ws->SendData(everyByte));
+    QTRY_COMPARE(peer->bytesAvailable(), everyByte.size());
+    QCOMPARE(peer->readAll(), everyByte);
+
+    QByteArray got;
+    connect(m_ws.get(), &TcpControl::DataArrival, this, [&] { got += m_ws->GetData(); });
+    peer->write(everyByte);
+    QTRY_COMPARE(got.size(), everyByte.size());
+    QCOMPARE(got, everyByte);
+}
+
+void TestTcpControl::refusesSendUnlessConnected()
+{
+    QVERIFY(!m_ws->SendData("x"));
+    // While the attempt is under way the socket would buffer the bytes and send them later.
+    m_ws->setRemoteHost(QStringLiteral("localhost"));
+    m_ws->Connect();
+    QVERIFY(m_ws->State() != kConnected);
+    QVERIFY(!m_ws->SendData(".RS1\r"));
+    QTRY_COMPARE(m_ws->State(), kConnected);
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    QVERIFY(m_ws->SendData("ok"));
+    QTRY_COMPARE(peer->bytesAvailable(), 2);
+    QCOMPARE(peer->readAll(), QByteArray("ok"));
+}
+
+void TestTcpControl::failedAttemptsReadError_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("refuse");
+    QTest::newRow("connection refused") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid") << false;
+}
+
+void TestTcpControl::failedAttemptsReadError()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, refuse);
+    if (refuse) {
+        m_server->close(); // nobody listens on that port now
+    }
+    m_ws->setRemoteHost(host);
+    m_ws->Connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->State(), kError, 15000);
+    QVERIFY(!m_ws->lastError().isEmpty());
+    // The outcome stays until Close.
+    QTest::qWait(50);
+    QCOMPARE(m_ws->State(), kError);
+    m_ws->Close();
+    QCOMPARE(m_ws->State(), kClosed);
+}
+
+void TestTcpControl::peerCloseAfterData()
+{
+    m_ws->Connect();
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    QTRY_COMPARE(m_ws->State(), kConnected);
+
+    QByteArray received;
+    QList<int> statesAtArrival;
+    connect(m_ws.get(), &TcpControl::DataArrival, this, [&] {
+        statesAtArrival.append(m_ws->State());
+        received += m_ws->GetData();
+    });
+    peer->write("last words\r");
+    peer->disconnectFromHost();
+    QTRY_COMPARE(m_ws->State(), kPeerClosing);
+    QCOMPARE(received, QByteArray("last words\r"));
+    QVERIFY(!statesAtArrival.contains(kPeerClosing));
+    QVERIFY(!m_ws->SendData("x"));
+    QTest::qWait(50);
+    QCOMPARE(m_ws->State(), kPeerClosing);
+}
+
+void TestTcpControl::closeAndReconnect()
+{
+    m_ws->Connect();
+    QTcpSocket *first = acceptPeer();
+    QVERIFY(first);
+    QTRY_COMPARE(m_ws->State(), kConnected);
+    first->disconnectFromHost();
+    QTRY_COMPARE(m_ws->State(), kPeerClosing);
+
+    m_ws->Close();
+    QCOMPARE(m_ws->State(), kClosed);
+    m_ws->Connect();
+    QTRY_COMPARE(m_ws->State(), kConnected);
+    QTcpSocket *second = acceptPeer();
+    QVERIFY(second);
+    m_ws->Close();
+    QCOMPARE(m_ws->State(), kClosed);
+    QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
+}
+
+QTEST_GUILESS_MAIN(TestTcpControl)
+#include "tst_tcpcontrol.moc"

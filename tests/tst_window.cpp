@@ -1,0 +1,376 @@
+#include "app/frmrtr.h"
+#include "app/version.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::closeMessageBoxes;
+using testsupport::openMessageBoxes;
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startUp();
+    void numberLists();
+    void modeSwitch_data();
+    void modeSwitch();
+    void routerControlsFollowFrames();
+    void tcpConnectedAndPeerClosed();
+    void tcpFailedAttempts_data();
+    void tcpFailedAttempts();
+    void unusablePortOrHost_data();
+    void unusablePortOrHost();
+    void receivedChunksAndRawBytes();
+    void takeOverTcp();
+    void refusedSendIsNotShown();
+    void modeSwitchKeepsConnection();
+
+private:
+    template <typename T> T *get(const char *name)
+    {
+        T *found = m_window->findChild<T *>(QLatin1String(name));
+        if (!found) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    void click(const char *name) { QTest::mouseClick(get<QWidget>(name), Qt::LeftButton); }
+    bool connectTo(quint16 port, QTcpSocket **peer);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<frmRTR> m_window;
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+void TestWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_window = std::make_unique<frmRTR>(m_dir->path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+}
+
+void TestWindow::cleanup()
+{
+    closeMessageBoxes();
+    m_window.reset();
+    m_server.reset();
+}
+
+bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
+{
+    get<QLineEdit>("txtIP")->setText(QStringLiteral(" 127.0.0.1 "));
+    get<QLineEdit>("txtPort")->setText(QString::number(port));
+    click("cmdConnect");
+    *peer = testsupport::nextPeer(*m_server);
+    if (!*peer) {
+        return false;
+    }
+    return QTest::qWaitFor(
+        [this] { return get<QLabel>("lblStat")->text() == QStringLiteral("Connected"); }, 5000);
+}
+
+void TestWindow::startUp()
+{
+    const QString suffix = QStringLiteral(" V.%1.%2.%3")
+                               .arg(kVersionMajor)
+                               .arg(kVersionMinor)
+                               .arg(kVersionRevision);
+    QCOMPARE(m_window->windowTitle(),
+             QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download") + suffix);
+    QCOMPARE(m_window->size(), QSize(559, 710));
+
+    QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
+    QVERIFY(!get<QCheckBox>("chkCom(1)")->isChecked());
+    QVERIFY(m_window->global().blnUseTCP);
+    QVERIFY(get<QTimer>("timeStat")->isActive());
+    QVERIFY(!get<QTimer>("timePort")->isActive());
+    QVERIFY(get<QGroupBox>("Frame1")->isEnabled());
+    QVERIFY(!get<QGroupBox>("Frame2")->isEnabled());
+    // Until the first monitor tick both buttons are usable and the router controls keep their
+    // design state.
+    QVERIFY(get<QPushButton>("cmdConnect")->isEnabled());
+    QVERIFY(get<QPushButton>("cmdClose")->isEnabled());
+    QVERIFY(get<QPushButton>("cmdTake")->isEnabled());
+
+    QCOMPARE(get<QComboBox>("cmbPort")->currentText(), QStringLiteral("1"));
+    QCOMPARE(get<QComboBox>("cmbRate")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(get<QComboBox>("cmbSize")->currentText(), QStringLiteral("8"));
+    QCOMPARE(get<QComboBox>("cmbParity")->currentText(), QStringLiteral("None"));
+    QCOMPARE(get<QComboBox>("cmbStop")->currentText(), QStringLiteral("1"));
+    QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(get<QLineEdit>("txtPort")->text(), QStringLiteral("23"));
+    for (int level = 1; level <= 8; ++level) {
+        const QByteArray name = "chkLevel(" + QByteArray::number(level) + ")";
+        QCOMPARE(get<QCheckBox>(name.constData())->isChecked(), level <= 3);
+    }
+    const QString folder = QDir::toNativeSeparators(m_dir->path()) + QDir::separator();
+    QCOMPARE(m_window->global().strSourceFile, folder + QStringLiteral("Source.txt"));
+    QCOMPARE(m_window->global().strDestinationFile, folder + QStringLiteral("Destination.txt"));
+
+    for (QLabel *label : m_window->findChildren<QLabel *>()) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    QVERIFY(!get<QPushButton>("cmdClose")->isEnabled());
+}
+
+void TestWindow::numberLists()
+{
+    for (const char *name : {"cmbSRC", "cmbDES", "cmbSrcStart", "cmbSrcEnd", "cmbDesStart",
+                             "cmbDesEnd"}) {
+        auto *list = get<QComboBox>(name);
+        QCOMPARE(list->count(), 1024);
+        QCOMPARE(list->currentText(), QStringLiteral("0001"));
+        QCOMPARE(list->itemText(9), QStringLiteral("0010"));
+        QCOMPARE(list->itemText(99), QStringLiteral("0100"));
+        QCOMPARE(list->itemText(999), QStringLiteral("1000"));
+        QCOMPARE(list->itemText(1023), QStringLiteral("1024"));
+    }
+    // Lists that share items keep their own selection.
+    get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
+    QCOMPARE(get<QComboBox>("cmbSrcStart")->currentIndex(), 0);
+
+    auto *ports = get<QComboBox>("cmbPort");
+    QCOMPARE(ports->count(), 72);
+    QCOMPARE(ports->itemText(0), QStringLiteral("1"));
+    QCOMPARE(ports->itemText(71), QStringLiteral("72"));
+}
+
+void TestWindow::modeSwitch_data()
+{
+    QTest::addColumn<bool>("startSerial");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<bool>("tcpAfter");
+    QTest::newRow("TCP, tick serial") << false << 1 << false;
+    QTest::newRow("TCP, clear TCP") << false << 0 << false;
+    QTest::newRow("serial, tick TCP") << true << 0 << true;
+    QTest::newRow("serial, clear serial") << true << 1 << true;
+}
+
+void TestWindow::modeSwitch()
+{
+    QFETCH(bool, startSerial);
+    QFETCH(int, clicked);
+    QFETCH(bool, tcpAfter);
+    if (startSerial) {
+        click("chkCom(1)");
+        QVERIFY(!m_window->global().blnUseTCP);
+    }
+    const QByteArray name = "chkCom(" + QByteArray::number(clicked) + ")";
+    click(name.constData());
+
+    QCOMPARE(get<QCheckBox>("chkCom(0)")->isChecked(), tcpAfter);
+    QCOMPARE(get<QCheckBox>("chkCom(1)")->isChecked(), !tcpAfter);
+    QCOMPARE(m_window->global().blnUseTCP, tcpAfter);
+    QCOMPARE(get<QGroupBox>("Frame1")->isEnabled(), tcpAfter);
+    QCOMPARE(get<QWidget>("cmdConnect")->isEnabled(), tcpAfter);
+    QCOMPARE(get<QGroupBox>("Frame2")->isEnabled(), !tcpAfter);
+    QCOMPARE(get<QWidget>("cmbStop")->isEnabled(), !tcpAfter);
+    QCOMPARE(get<QTimer>("timeStat")->isActive(), tcpAfter);
+    QCOMPARE(get<QTimer>("timePort")->isActive(), !tcpAfter);
+    // Frame5 is never switched off.
+    QVERIFY(get<QWidget>("chkCom(0)")->isEnabled());
+}
+
+void TestWindow::routerControlsFollowFrames()
+{
+    m_window->EnableRouterControls(false);
+    for (const char *name : frmRTR::routerControlSet()) {
+        QVERIFY2(!get<QWidget>(name)->isEnabled(), name);
+    }
+    // Not in the set, but blocked by their frames whatever their own state.
+    for (const char *name : {"cmdTake", "txtRX", "lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
+        QVERIFY2(!get<QWidget>(name)->isEnabled(), name);
+        QVERIFY2(!get<QWidget>(name)->testAttribute(Qt::WA_ForceDisabled), name);
+    }
+    QVERIFY(get<QWidget>("chkCom(0)")->isEnabled());
+    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
+
+    m_window->EnableRouterControls(true);
+    for (const char *name : frmRTR::routerControlSet()) {
+        QVERIFY2(get<QWidget>(name)->isEnabled(), name);
+    }
+    QVERIFY(get<QWidget>("cmdTake")->isEnabled());
+    // Get and Clear keep their own design state (disabled) inside enabled frames.
+    QVERIFY(!get<QWidget>("cmdGet")->isEnabled());
+}
+
+void TestWindow::tcpConnectedAndPeerClosed()
+{
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdConnect")->isEnabled());
+    QVERIFY(get<QWidget>("cmdClose")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdGet")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdClear")->isEnabled());
+    QVERIFY(get<QWidget>("cmdMakeRTR")->isEnabled());
+
+    peer->write("bye\r");
+    peer->disconnectFromHost();
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
+    QCOMPARE(m_window->global().strRxBuffer, QByteArray("bye\r"));
+    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdClose")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(!get<QWidget>("cmbSRC")->isEnabled());
+
+    // Connect is the way out: it closes first and connects again.
+    QTcpSocket *again = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &again));
+    click("cmdClose");
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
+}
+
+void TestWindow::tcpFailedAttempts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("connection refused") << QStringLiteral("127.0.0.1");
+    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid");
+}
+
+void TestWindow::tcpFailedAttempts()
+{
+    QFETCH(QString, host);
+    const quint16 port = m_server->serverPort();
+    m_server->close();
+    get<QLineEdit>("txtIP")->setText(host);
+    get<QLineEdit>("txtPort")->setText(QString::number(port));
+    click("cmdConnect");
+    QTRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
+    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
+    QVERIFY(!get<QWidget>("frameTake")->isEnabled());
+    QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestWindow::unusablePortOrHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << QStringLiteral("abc")
+                            << QStringLiteral("TCP port");
+    QTest::newRow("port above 65535") << QStringLiteral("127.0.0.1") << QStringLiteral("70000")
+                                      << QStringLiteral("TCP port");
+    QTest::newRow("port beyond 32 bits") << QStringLiteral("127.0.0.1")
+                                         << QStringLiteral("99999999999") << QStringLiteral("TCP port");
+    QTest::newRow("empty host") << QStringLiteral("   ") << QStringLiteral("23")
+                                << QStringLiteral("IP address");
+    QTest::newRow("host with a space inside") << QStringLiteral("my router")
+                                              << QStringLiteral("23") << QStringLiteral("IP address");
+}
+
+void TestWindow::unusablePortOrHost()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, names);
+    get<QLineEdit>("txtIP")->setText(host);
+    get<QLineEdit>("txtPort")->setText(port);
+    click("cmdConnect");
+    QTRY_COMPARE(openMessageBoxes().size(), 1);
+    QMessageBox *box = openMessageBoxes().constFirst();
+    QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+    QVERIFY2(box->text().contains(names), qPrintable(box->text()));
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    QVERIFY(!m_server->hasPendingConnections());
+}
+
+void TestWindow::receivedChunksAndRawBytes()
+{
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    peer->write("AB");
+    QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("AB"));
+    peer->write("CD");
+    QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
+    QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
+    QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
+    QCOMPARE(m_window->global().strRxBuffer, QByteArray("ABCD"));
+
+    const QByteArray raw("<b>x</b>\0\xff", 10);
+    peer->write(raw);
+    QTRY_COMPARE(get<QLabel>("lblRXHex")->text(),
+                 QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
+    QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
+    QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
+    QCOMPARE(m_window->global().strRxBuffer, QByteArray("ABCD") + raw);
+    // Receiving leaves the Transmit area alone.
+    QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
+}
+
+void TestWindow::takeOverTcp()
+{
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    get<QComboBox>("cmbSRC")->setCurrentIndex(4);
+    get<QComboBox>("cmbDES")->setCurrentIndex(9);
+    click("cmdTake");
+    QTRY_COMPARE(peer->bytesAvailable(), 10);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB10,5\r"));
+    QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB10,5\r"));
+    QCOMPARE(get<QLabel>("lblTXHex")->text(),
+             QStringLiteral("2E  53  56  41  42  31  30  2C  35  D  "));
+}
+
+void TestWindow::refusedSendIsNotShown()
+{
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    click("cmdTake");
+    QTRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
+
+    // In serial mode the closed port refuses the take; the Take button stays usable until the
+    // serial monitor's first tick.
+    click("chkCom(1)");
+    get<QComboBox>("cmbDES")->setCurrentIndex(1);
+    click("cmdTake");
+    click("cmdTake");
+    QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB1,1\r"));
+    QCOMPARE(openMessageBoxes().size(), 1);
+    QCOMPARE(openMessageBoxes().constFirst()->windowTitle(), QStringLiteral("Error"));
+    QVERIFY(openMessageBoxes().constFirst()->text().contains(QStringLiteral("could not be sent")));
+    // The box does not hold up the monitor.
+    QTRY_COMPARE(get<QLabel>("lblPort")->text(), QStringLiteral("Closed"));
+    QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    QCOMPARE(openMessageBoxes().size(), 1);
+}
+
+void TestWindow::modeSwitchKeepsConnection()
+{
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    click("chkCom(1)");
+    peer->write("still here");
+    QTRY_COMPARE(m_window->global().strRxBuffer, QByteArray("still here"));
+    QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
+    click("chkCom(0)");
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
+    QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
