@@ -21,8 +21,8 @@ void TestHexDump::dump_data()
     QTest::newRow("code 255") << QByteArray(1, '\xff') << QByteArray("FF  ");
     QTest::newRow("lone carriage return") << QByteArray("\r") << QByteArray("D  ");
     QTest::newRow("read request") << QByteArray(".RS1\r") << QByteArray("2E  52  53  31  D  ");
-    QTest::newRow("take command")
-        << QByteArray(".SVAB10,5\r") << QByteArray("2E  53  56  41  42  31  30  2C  35  D  ");
+    QTest::newRow("take command") << QByteArray(".SVAB10,5\r")
+                                  << QByteArray("2E  53  56  41  42  31  30  2C  35  D  ");
 }
 
 void TestHexDump::dump()

@@ -25,8 +25,8 @@ void TestNamesFile::contents_data()
         << QByteArray("A\r\nB\r\n") << F(QByteArray("A\r\n\nB\r\n"));
     QTest::newRow("text after the last CR is left out")
         << QByteArray("A\rpartial") << F(QByteArray("A\r\n"));
-    QTest::newRow("two CRs give an empty line") << QByteArray("A\r\rB\r")
-                                                << F(QByteArray("A\r\n\r\nB\r\n"));
+    QTest::newRow("two CRs give an empty line")
+        << QByteArray("A\r\rB\r") << F(QByteArray("A\r\n\r\nB\r\n"));
     QTest::newRow("bytes kept as they came")
         << QByteArray("\0\xff<b>\r", 6) << F(QByteArray("\0\xff<b>\r\n", 7));
 }

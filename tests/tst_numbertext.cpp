@@ -33,7 +33,8 @@ void TestNumberText::portText_data()
     QTest::newRow("second point stops") << QStringLiteral("1.2.3") << std::optional<qint32>(1);
     QTest::newRow("no exponent in ports") << QStringLiteral("1e3") << std::optional<qint32>(1);
     QTest::newRow("sign alone") << QStringLiteral("-") << std::optional<qint32>(0);
-    QTest::newRow("largest Long") << QStringLiteral("2147483647") << std::optional<qint32>(INT32_MAX);
+    QTest::newRow("largest Long") << QStringLiteral("2147483647")
+                                  << std::optional<qint32>(INT32_MAX);
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << std::optional<qint32>();
     QTest::newRow("far beyond") << QString(400, u'9') << std::optional<qint32>();
 }

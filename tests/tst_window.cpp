@@ -90,10 +90,8 @@ bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
 
 void TestWindow::startUp()
 {
-    const QString suffix = QStringLiteral(" V.%1.%2.%3")
-                               .arg(kVersionMajor)
-                               .arg(kVersionMinor)
-                               .arg(kVersionRevision);
+    const QString suffix =
+        QStringLiteral(" V.%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     QCOMPARE(m_window->windowTitle(),
              QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download") + suffix);
     QCOMPARE(m_window->size(), QSize(559, 710));
@@ -135,8 +133,8 @@ void TestWindow::startUp()
 
 void TestWindow::numberLists()
 {
-    for (const char *name : {"cmbSRC", "cmbDES", "cmbSrcStart", "cmbSrcEnd", "cmbDesStart",
-                             "cmbDesEnd"}) {
+    for (const char *name :
+         {"cmbSRC", "cmbDES", "cmbSrcStart", "cmbSrcEnd", "cmbDesStart", "cmbDesEnd"}) {
         auto *list = get<QComboBox>(name);
         QCOMPARE(list->count(), 1024);
         QCOMPARE(list->currentText(), QStringLiteral("0001"));
@@ -270,14 +268,15 @@ void TestWindow::unusablePortOrHost_data()
     QTest::addColumn<QString>("names");
     QTest::newRow("port 0") << QStringLiteral("127.0.0.1") << QStringLiteral("abc")
                             << QStringLiteral("TCP port");
-    QTest::newRow("port above 65535") << QStringLiteral("127.0.0.1") << QStringLiteral("70000")
-                                      << QStringLiteral("TCP port");
-    QTest::newRow("port beyond 32 bits") << QStringLiteral("127.0.0.1")
-                                         << QStringLiteral("99999999999") << QStringLiteral("TCP port");
+    QTest::newRow("port above 65535")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("70000") << QStringLiteral("TCP port");
+    QTest::newRow("port beyond 32 bits")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("99999999999")
+        << QStringLiteral("TCP port");
     QTest::newRow("empty host") << QStringLiteral("   ") << QStringLiteral("23")
                                 << QStringLiteral("IP address");
-    QTest::newRow("host with a space inside") << QStringLiteral("my router")
-                                              << QStringLiteral("23") << QStringLiteral("IP address");
+    QTest::newRow("host with a space inside")
+        << QStringLiteral("my router") << QStringLiteral("23") << QStringLiteral("IP address");
 }
 
 void TestWindow::unusablePortOrHost()

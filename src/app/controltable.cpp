@@ -117,8 +117,10 @@ const DesignItems kDesignItems[] = {
 };
 
 constexpr int kProgressMax = 1024;
-constexpr int kFontPoints = 8;
-constexpr int kFixedFontPoints = 7;
+// The design font is narrower than the sans serifs found here; 7.5 pt keeps every caption inside
+// its designed width.
+constexpr qreal kFontPoints = 7.5;
+constexpr qreal kFixedFontPoints = 7;
 // Lists size themselves for this many characters instead of measuring every item.
 constexpr int kListMinimumChars = 4;
 
@@ -127,7 +129,7 @@ QFont fontFor(ControlStyles style)
     QFont font = style.testFlag(S::FixedPitch) ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                                : QFont(QStringLiteral("Sans Serif"));
     font.setStyleHint(style.testFlag(S::FixedPitch) ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPointSize(style.testFlag(S::FixedPitch) ? kFixedFontPoints : kFontPoints);
+    font.setPointSizeF(style.testFlag(S::FixedPitch) ? kFixedFontPoints : kFontPoints);
     font.setBold(style.testFlag(S::Bold));
     font.setUnderline(style.testFlag(S::Underline));
     return font;
@@ -157,10 +159,8 @@ QWidget *create(const ControlSpec &spec, QWidget *container)
                                     : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
     switch (spec.kind) {
     case K::Frame: {
-        auto *frame = new QGroupBox(caption, container);
-        // Frames keep the standard face colour on the dark window.
-        frame->setAutoFillBackground(true);
-        return frame;
+        // The window paints the face colour behind its outer frames in one go.
+        return new QGroupBox(caption, container);
     }
     case K::Picture:
         return new QWidget(container);

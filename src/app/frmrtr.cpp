@@ -40,12 +40,11 @@ constexpr auto kPortInterval = 1000ms;
 constexpr auto kDownloadInterval = 100ms;
 
 // The settings groups that ApplyConnectionMode switches, in order; each group's timer comes last.
-constexpr const char *kTcpGroup[] = {"Frame1",  "Picture1", "Label6",     "lblStat", "Label4",
-                                     "txtIP",   "Label5",   "txtPort",    "cmdConnect",
-                                     "cmdClose"};
-constexpr const char *kSerialGroup[] = {
-    "Frame2",  "Frame13", "Frame14",   "Frame17", "Frame15", "Frame16", "cmdPort",
-    "Frame19", "cmbPort", "cmbRate",   "cmbParity", "cmbSize", "cmbStop", "lblPort"};
+constexpr const char *kTcpGroup[] = {"Frame1", "Picture1", "Label6",  "lblStat",    "Label4",
+                                     "txtIP",  "Label5",   "txtPort", "cmdConnect", "cmdClose"};
+constexpr const char *kSerialGroup[] = {"Frame2",    "Frame13", "Frame14", "Frame17", "Frame15",
+                                        "Frame16",   "cmdPort", "Frame19", "cmbPort", "cmbRate",
+                                        "cmbParity", "cmbSize", "cmbStop", "lblPort"};
 
 QIcon drawIcon()
 {
@@ -88,13 +87,13 @@ QString numberText(int k)
 const std::array<const char *, 36> &frmRTR::routerControlSet()
 {
     static const std::array<const char *, 36> kSet = {
-        "frameTake",      "frameDownload", "lblSrcStart",    "lblSrcEnd",     "lblDesStart",
-        "lblDesEnd",      "frameSrc",      "frameDes",       "cmbSrcStart",   "cmbSrcEnd",
-        "cmbDesStart",    "cmbDesEnd",     "cmdSrcDownload", "cmdDesDownload", "frameSrcTake",
-        "frameDesTake",   "frameSrcInput", "frameDesOutput", "cmbSRC",        "cmbDES",
-        "frameLevels",    "chkLevel(1)",   "chkLevel(2)",    "chkLevel(3)",   "chkLevel(4)",
-        "chkLevel(5)",    "chkLevel(6)",   "chkLevel(7)",    "chkLevel(8)",   "frameTakeAction",
-        "frameMakeRTR",   "cmdMakeRTR",    "progBar",        "Frame4",        "Frame18",
+        "frameTake",    "frameDownload", "lblSrcStart",    "lblSrcEnd",      "lblDesStart",
+        "lblDesEnd",    "frameSrc",      "frameDes",       "cmbSrcStart",    "cmbSrcEnd",
+        "cmbDesStart",  "cmbDesEnd",     "cmdSrcDownload", "cmdDesDownload", "frameSrcTake",
+        "frameDesTake", "frameSrcInput", "frameDesOutput", "cmbSRC",         "cmbDES",
+        "frameLevels",  "chkLevel(1)",   "chkLevel(2)",    "chkLevel(3)",    "chkLevel(4)",
+        "chkLevel(5)",  "chkLevel(6)",   "chkLevel(7)",    "chkLevel(8)",    "frameTakeAction",
+        "frameMakeRTR", "cmdMakeRTR",    "progBar",        "Frame4",         "Frame18",
         "Frame3"};
     return kSet;
 }
@@ -161,6 +160,9 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     for (const char *name : routerControlSet()) {
         m_routerControls.push_back(control<QWidget>(name));
     }
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        m_outerFrames.push_back(child);
+    }
 
     ws = new TcpControl(this);
     Comm = new SerialControl(this);
@@ -207,10 +209,9 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
 
 void frmRTR::Form_Load()
 {
-    setWindowTitle(windowTitle() + QStringLiteral(" V.%1.%2.%3")
-                                       .arg(kVersionMajor)
-                                       .arg(kVersionMinor)
-                                       .arg(kVersionRevision));
+    setWindowTitle(
+        windowTitle() +
+        QStringLiteral(" V.%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
     chkCom_Click(1);
     m_global.blnUseTCP = true;
 
@@ -245,7 +246,12 @@ void frmRTR::Form_Load()
 
 void frmRTR::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), kWindowColour);
+    // Dark grey around the frames, the standard face colour inside them.
+    QPainter painter(this);
+    painter.fillRect(rect(), kWindowColour);
+    for (QWidget *frame : m_outerFrames) {
+        painter.fillRect(frame->geometry(), palette().color(QPalette::Button));
+    }
 }
 
 void frmRTR::chkCom_Click(int index)

@@ -119,6 +119,7 @@ private:
     std::vector<QWidget *> m_tcpGroup;
     std::vector<QWidget *> m_serialGroup;
     std::vector<QWidget *> m_routerControls;
+    std::vector<QWidget *> m_outerFrames;
 
     struct Download
     {

@@ -8,11 +8,11 @@
 #include "platform/tcpcontrol.h"
 #include "platform/toolkit.h"
 
+#include <QComboBox>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QComboBox>
 #include <QUrl>
 
 #include <algorithm>
@@ -139,9 +139,8 @@ void frmRTR::cmdPort_Click()
     if (Comm->PortOpen() && !Comm->setPortOpen(false)) {
         return fail();
     }
-    const QString settings =
-        serialSettingsText(cmbRate->currentIndex(), cmbParity->currentIndex(),
-                           cmbSize->currentIndex(), cmbStop->currentIndex());
+    const QString settings = serialSettingsText(cmbRate->currentIndex(), cmbParity->currentIndex(),
+                                                cmbSize->currentIndex(), cmbStop->currentIndex());
     Comm->setCommPort(static_cast<qint16>(cmbPort->currentIndex() + 1));
     if (!Comm->setSettings(settings)) {
         return fail();

@@ -96,11 +96,12 @@ bool SerialControl::setPortOpen(bool open)
                         .arg(m_commPort)
                         .arg(device, m_port->errorString()));
     }
-    const bool applied = m_port->setBaudRate(m_settings.baud) &&
-                         m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits)) &&
-                         m_port->setParity(toQt(m_settings.parity)) &&
-                         m_port->setStopBits(toQt(m_settings.stopBits)) &&
-                         m_port->setFlowControl(QSerialPort::NoFlowControl);
+    const bool applied =
+        m_port->setBaudRate(m_settings.baud) &&
+        m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits)) &&
+        m_port->setParity(toQt(m_settings.parity)) &&
+        m_port->setStopBits(toQt(m_settings.stopBits)) &&
+        m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!applied) {
         const QString why = m_port->errorString();
         m_port->close();

@@ -25,7 +25,8 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
     };
     const QList<QStringView> parts = text.split(u',');
     if (parts.size() != kParts) {
-        return fail(tr("they need baud rate, parity, data bits and stop bits, separated by commas"));
+        return fail(
+            tr("they need baud rate, parity, data bits and stop bits, separated by commas"));
     }
     SerialSettings settings;
 
@@ -79,11 +80,10 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
 
 QString serialSettingsText(int rateIndex, int parityIndex, int sizeIndex, int stopIndex)
 {
-    static const QStringList kRates = {QStringLiteral("300,"),   QStringLiteral("600,"),
-                                       QStringLiteral("1200,"),  QStringLiteral("2400,"),
-                                       QStringLiteral("4800,"),  QStringLiteral("9600,"),
-                                       QStringLiteral("14400,"), QStringLiteral("19200,"),
-                                       QStringLiteral("38400,")};
+    static const QStringList kRates = {
+        QStringLiteral("300,"),   QStringLiteral("600,"),   QStringLiteral("1200,"),
+        QStringLiteral("2400,"),  QStringLiteral("4800,"),  QStringLiteral("9600,"),
+        QStringLiteral("14400,"), QStringLiteral("19200,"), QStringLiteral("38400,")};
     static const QStringList kParities = {QStringLiteral("N,"), QStringLiteral("O,"),
                                           QStringLiteral("E,")};
     static const QStringList kSizes = {QStringLiteral("6,"), QStringLiteral("7,"),

@@ -22,9 +22,9 @@ QByteArray readRequest(const char *prefix, qint16 n)
 std::optional<qint16> readField(QByteArrayView request, qsizetype at)
 {
     // A short request reads its missing characters as absent.
-    const QByteArrayView field =
-        at < request.size() ? request.sliced(at, qMin(kFieldLength, request.size() - at))
-                            : QByteArrayView();
+    const QByteArrayView field = at < request.size()
+                                     ? request.sliced(at, qMin(kFieldLength, request.size() - at))
+                                     : QByteArrayView();
     return numtext::toInteger(
         numtext::readNumberPrefix(QString::fromLatin1(field), numtext::Exponent::Yes));
 }

@@ -1,0 +1,13 @@
+// The panel's start-up, as main() does it, up to the first shown window.
+#include "app/frmrtr.h"
+#include "startup_probe.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    frmRTR window(QCoreApplication::applicationDirPath());
+    FirstPaintProbe probe;
+    window.installEventFilter(&probe);
+    window.show();
+    return app.exec();
+}
