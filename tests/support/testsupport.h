@@ -5,6 +5,11 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -19,5 +24,93 @@ void closeNextModalBox(QString *text, QString *title = nullptr, QMessageBox::Ico
 
 // Waits for the server's next connection and returns it (parented to the server).
 QTcpSocket *nextPeer(QTcpServer &server);
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// Answers each carriage-return-ended command it is fed; partial commands wait for their end.
+class CommandSplitter
+{
+public:
+    using Reply = std::function<QByteArray(const QByteArray &command)>;
+    explicit CommandSplitter(Reply reply) : m_reply(std::move(reply)) {}
+    QByteArray feed(const QByteArray &bytes);
+    QByteArrayList commands() const { return m_commands; }
+
+private:
+    Reply m_reply;
+    QByteArray m_pending;
+    QByteArrayList m_commands;
+};
+
+// The reply a router gives to a name request: "Source 5\r\n" for ".RS5\r", "Destination 5\r\n"
+// for ".RD5\r", nothing for anything else.
+QByteArray nameReply(const QByteArray &command);
+
+// A router on 127.0.0.1 that answers name requests on every connection.
+class FakeRouter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeRouter(CommandSplitter::Reply reply = nameReply);
+    quint16 port() const;
+    QByteArrayList commands() const;
+    QTcpSocket *peer() const { return m_peer; }
+    QTcpServer *server() const { return m_server; }
+
+private:
+    QTcpServer *m_server;
+    QTcpSocket *m_peer = nullptr;
+    std::shared_ptr<CommandSplitter> m_splitter;
+};
+
+// A pseudo-terminal pair: the panel opens slaveName(), the test plays the router on the master.
+class PtyPeer : public QObject
+{
+    Q_OBJECT
+public:
+    PtyPeer();
+    ~PtyPeer() override;
+    bool isValid() const { return m_master >= 0; }
+    QString slaveName() const { return m_slaveName; }
+    // Bytes the panel has written so far, taken out of the line.
+    QByteArray takeReceived();
+    void write(const QByteArray &bytes);
+    // Answers what arrives with reply() from now on.
+    void answerWith(CommandSplitter::Reply reply);
+    // The far end hangs up: both ends of the pair close.
+    void hangUp();
+
+private:
+    void readMaster();
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slaveName;
+    QByteArray m_received;
+    std::unique_ptr<CommandSplitter> m_splitter;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// A window control by name; fails the program when it is missing, so tests cannot pass by
+// looking at nothing.
+template <typename T> T *child(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found) {
+        qFatal("no control %s", name);
+    }
+    return found;
+}
+
+void click(const QObject *window, const char *name);
+
+// The whole content of a file, or an empty optional when there is no such file.
+std::optional<QByteArray> fileBytes(const QString &path);
 
 } // namespace testsupport

@@ -1,0 +1,236 @@
+#include "app/frmrtr.h"
+#include "platform/portnames.h"
+#include "platform/serialcontrol.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+const QString kMissingDevice = QStringLiteral("/dev/ttyNOPE-panel-test");
+}
+
+class TestSerial : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void applyOpensPresetPort();
+    void applyFailures_data();
+    void applyFailures();
+    void applyReopensWithNewSettings();
+    void takeOverSerial();
+    void getAndClear();
+    void farEndHangUpClosesPort();
+    void serialDownload();
+    void downloadOnClosedPortReportsOnce();
+
+private:
+    QLabel *label(const char *name) { return child<QLabel>(m_window.get(), name); }
+    bool applyAndWaitOpen();
+
+    std::unique_ptr<PtyPeer> m_peer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<frmRTR> m_window;
+};
+
+void TestSerial::init()
+{
+    m_peer = std::make_unique<PtyPeer>();
+    QVERIFY(m_peer->isValid());
+    const QString slave = m_peer->slaveName();
+    setPortNameResolver([slave](int port) { return port == 1 ? slave : kMissingDevice; });
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_window = std::make_unique<frmRTR>(m_dir->path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    click(m_window.get(), "chkCom(1)");
+    QVERIFY(!m_window->global().blnUseTCP);
+}
+
+void TestSerial::cleanup()
+{
+    closeMessageBoxes();
+    m_window.reset();
+    m_peer.reset();
+    setPortNameResolver({});
+}
+
+bool TestSerial::applyAndWaitOpen()
+{
+    click(m_window.get(), "cmdPort");
+    return QTest::qWaitFor([this] { return label("lblPort")->text() == QStringLiteral("Open"); },
+                           5000);
+}
+
+void TestSerial::applyOpensPresetPort()
+{
+    QVERIFY(applyAndWaitOpen());
+    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    QCOMPARE(comm->commPort(), 1);
+    QCOMPARE(comm->settings(), QStringLiteral("9600,N,8,1"));
+    for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
+        QVERIFY2(child<QWidget>(m_window.get(), name)->isEnabled(), name);
+    }
+    QCOMPARE(child<QComboBox>(m_window.get(), "cmbPort")->toolTip(), m_peer->slaveName());
+}
+
+void TestSerial::applyFailures_data()
+{
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<int>("stopIndex");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("port that does not exist")
+        << 1 << 0 << QStringList{kMissingDevice, QStringLiteral("No such file or directory")};
+    QTest::newRow("stop bits not picked")
+        << 0 << -1 << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
+}
+
+void TestSerial::applyFailures()
+{
+    QFETCH(int, portIndex);
+    QFETCH(int, stopIndex);
+    QFETCH(QStringList, mentions);
+    child<QComboBox>(m_window.get(), "cmbPort")->setCurrentIndex(portIndex);
+    child<QComboBox>(m_window.get(), "cmbStop")->setCurrentIndex(stopIndex);
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    closeNextModalBox(&text, &title, &icon);
+    click(m_window.get(), "cmdPort");
+    QCOMPARE(title, QStringLiteral("Error"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    for (const QString &mention : mentions) {
+        QVERIFY2(text.contains(mention), qPrintable(text));
+    }
+    QVERIFY(!child<SerialControl>(m_window.get(), "Comm")->PortOpen());
+    QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+    QVERIFY(!child<QWidget>(m_window.get(), "frameTake")->isEnabled());
+}
+
+void TestSerial::applyReopensWithNewSettings()
+{
+    QVERIFY(applyAndWaitOpen());
+    child<QComboBox>(m_window.get(), "cmbRate")->setCurrentIndex(8);
+    click(m_window.get(), "cmdPort");
+    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    QVERIFY(comm->PortOpen());
+    QCOMPARE(comm->settings(), QStringLiteral("38400,N,8,1"));
+    QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
+}
+
+void TestSerial::takeOverSerial()
+{
+    QVERIFY(applyAndWaitOpen());
+    child<QComboBox>(m_window.get(), "cmbSRC")->setCurrentIndex(4);
+    child<QComboBox>(m_window.get(), "cmbDES")->setCurrentIndex(9);
+    click(m_window.get(), "cmdTake");
+    QByteArray line;
+    QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 10; }));
+    QCOMPARE(line, QByteArray(".SVAB10,5\r"));
+    QCOMPARE(label("lblTXHex")->text(), QStringLiteral("2E  53  56  41  42  31  30  2C  35  D  "));
+}
+
+void TestSerial::getAndClear()
+{
+    QVERIFY(applyAndWaitOpen());
+    auto *port = child<SerialControl>(m_window.get(), "Comm")->findChild<QSerialPort *>();
+    QSignalSpy arrived(port, &QSerialPort::readyRead);
+
+    const QByteArray raw("<b>x</b>\0\xff\r", 11);
+    m_peer->write(raw);
+    QVERIFY(arrived.wait());
+    QTRY_COMPARE(port->bytesAvailable(), raw.size());
+    click(m_window.get(), "cmdGet");
+    QCOMPARE(m_window->global().strCommRead, raw);
+    QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw));
+    QCOMPARE(label("lblRXHex")->text(),
+             QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  D  "));
+    QVERIFY(m_window->global().strRxBuffer.isEmpty()); // Get does not collect
+
+    // Nothing waiting: Get blanks the Receive area.
+    click(m_window.get(), "cmdGet");
+    QVERIFY(m_window->global().strCommRead.isEmpty());
+    QVERIFY(label("lblRX")->text().isEmpty());
+    QVERIFY(label("lblRXHex")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(m_window.get(), "txtRX")->text().isEmpty());
+
+    // Clear discards what waits and blanks the labels, but keeps the text box.
+    m_peer->write("keep");
+    QVERIFY(arrived.wait());
+    click(m_window.get(), "cmdGet");
+    m_peer->write("discard me");
+    QVERIFY(arrived.wait());
+    click(m_window.get(), "cmdClear");
+    QVERIFY(label("lblRX")->text().isEmpty());
+    QCOMPARE(child<QLineEdit>(m_window.get(), "txtRX")->text(), QStringLiteral("keep"));
+    click(m_window.get(), "cmdGet");
+    QVERIFY(m_window->global().strCommRead.isEmpty());
+}
+
+void TestSerial::farEndHangUpClosesPort()
+{
+    QVERIFY(applyAndWaitOpen());
+    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    m_peer->hangUp();
+    QTRY_VERIFY(!comm->PortOpen());
+    QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+    QVERIFY(!child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+
+    // A new line and the next Apply work again.
+    m_peer = std::make_unique<PtyPeer>();
+    const QString slave = m_peer->slaveName();
+    setPortNameResolver([slave](int) { return slave; });
+    QVERIFY(applyAndWaitOpen());
+}
+
+void TestSerial::serialDownload()
+{
+    QVERIFY(applyAndWaitOpen());
+    m_peer->answerWith(nameReply);
+    // Waiting before the click is discarded.
+    m_peer->write("stale\r");
+    child<QComboBox>(m_window.get(), "cmbSrcStart")->setCurrentIndex(2);
+    child<QComboBox>(m_window.get(), "cmbSrcEnd")->setCurrentIndex(4);
+    auto *timer = child<QTimer>(m_window.get(), "timeSrc");
+    click(m_window.get(), "cmdSrcDownload");
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY(!timer->isActive());
+    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+             QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
+    QVERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestSerial::downloadOnClosedPortReportsOnce()
+{
+    // The port never opened; the monitor has not ticked yet, so the controls are still usable.
+    m_window->EnableRouterControls(true);
+    child<QComboBox>(m_window.get(), "cmbDesEnd")->setCurrentIndex(3);
+    auto *timer = child<QTimer>(m_window.get(), "timeDes");
+    click(m_window.get(), "cmdDesDownload");
+    QTRY_VERIFY(!timer->isActive());
+    QStringList texts;
+    for (QMessageBox *box : openMessageBoxes()) {
+        texts.append(box->text());
+    }
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.filter(QStringLiteral("could not read")).size(), 1);
+    QCOMPARE(texts.filter(QStringLiteral("could not send")).size(), 1);
+    QVERIFY(label("lblTX")->text().isEmpty());
+    QVERIFY(!fileBytes(m_window->global().strDestinationFile));
+}
+
+QTEST_MAIN(TestSerial)
+#include "tst_serial.moc"

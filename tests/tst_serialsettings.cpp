@@ -1,0 +1,121 @@
+#include "platform/portnames.h"
+#include "platform/serialsettings.h"
+
+#include <QTest>
+
+using Parity = SerialSettings::Parity;
+using Stop = SerialSettings::StopBits;
+
+class TestSerialSettings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void textFromLists_data();
+    void textFromLists();
+    void portDevices_data();
+    void portDevices();
+};
+
+void TestSerialSettings::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QString>("complaint");
+    auto row = [](const char *name, const char *text, int baud, Parity parity, int bits,
+                  Stop stop) {
+        QTest::newRow(name) << QString::fromLatin1(text) << true << baud << int(parity) << bits
+                            << int(stop) << QString();
+    };
+    auto bad = [](const char *name, const char *text, const char *complaint) {
+        QTest::newRow(name) << QString::fromLatin1(text) << false << 0 << 0 << 0 << 0
+                            << QString::fromLatin1(complaint);
+    };
+    row("design default", "9600,N,8,1", 9600, Parity::None, 8, Stop::One);
+    row("odd, 7 bits, 2 stops", "300,O,7,2", 300, Parity::Odd, 7, Stop::Two);
+    row("even, 6 bits, 1.5 stops", "38400,E,6,1.5", 38400, Parity::Even, 6, Stop::OneAndHalf);
+    row("lower-case letter", "14400,e,8,1", 14400, Parity::Even, 8, Stop::One);
+    bad("stop bits missing", "9600,N,8,", "stop bits");
+    bad("rate missing", "N,8,1", "separated by commas");
+    bad("empty", "", "separated by commas");
+    bad("rate not a number", "fast,N,8,1", "baud rate");
+    bad("rate zero", "0,N,8,1", "baud rate");
+    bad("parity unknown", "9600,X,8,1", "parity");
+    bad("nine data bits", "9600,N,9,1", "data bits");
+    bad("three stop bits", "9600,N,8,3", "stop bits");
+    bad("extra part", "9600,N,8,1,1", "separated by commas");
+}
+
+void TestSerialSettings::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QString why;
+    const std::optional<SerialSettings> settings = parseSerialSettings(text, &why);
+    QCOMPARE(settings.has_value(), ok);
+    if (!ok) {
+        QFETCH(QString, complaint);
+        QVERIFY2(why.contains(complaint), qPrintable(why));
+        QVERIFY2(why.contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(why));
+        return;
+    }
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, dataBits);
+    QFETCH(int, stop);
+    QCOMPARE(settings->baud, baud);
+    QCOMPARE(int(settings->parity), parity);
+    QCOMPARE(settings->dataBits, dataBits);
+    QCOMPARE(int(settings->stopBits), stop);
+}
+
+void TestSerialSettings::textFromLists_data()
+{
+    QTest::addColumn<QList<int>>("indexes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("presets") << QList<int>{5, 0, 2, 0} << QStringLiteral("9600,N,8,1");
+    QTest::newRow("6 data bits, 1.5 stops")
+        << QList<int>{8, 2, 0, 1} << QStringLiteral("38400,E,6,1.5");
+    QTest::newRow("first items") << QList<int>{0, 1, 1, 2} << QStringLiteral("300,O,7,2");
+    QTest::newRow("nothing picked in stops")
+        << QList<int>{5, 0, 2, -1} << QStringLiteral("9600,N,8,");
+    QTest::newRow("nothing picked anywhere") << QList<int>{-1, -1, -1, -1} << QString();
+}
+
+void TestSerialSettings::textFromLists()
+{
+    QFETCH(QList<int>, indexes);
+    QFETCH(QString, text);
+    QCOMPARE(serialSettingsText(indexes[0], indexes[1], indexes[2], indexes[3]), text);
+}
+
+void TestSerialSettings::portDevices_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("device");
+#if defined(Q_OS_LINUX)
+    QTest::newRow("COM1") << 1 << QStringLiteral("/dev/ttyS0");
+    QTest::newRow("COM32") << 32 << QStringLiteral("/dev/ttyS31");
+    QTest::newRow("first USB adapter") << 33 << QStringLiteral("/dev/ttyUSB0");
+    QTest::newRow("last USB adapter") << 52 << QStringLiteral("/dev/ttyUSB19");
+    QTest::newRow("first ACM modem") << 53 << QStringLiteral("/dev/ttyACM0");
+    QTest::newRow("last ACM modem") << 72 << QStringLiteral("/dev/ttyACM19");
+#endif
+    QTest::newRow("port 0") << 0 << QString();
+    QTest::newRow("port 73") << 73 << QString();
+}
+
+void TestSerialSettings::portDevices()
+{
+    QFETCH(int, port);
+    QFETCH(QString, device);
+    QCOMPARE(defaultPortDeviceName(port), device);
+}
+
+QTEST_APPLESS_MAIN(TestSerialSettings)
+#include "tst_serialsettings.moc"
