@@ -201,6 +201,7 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
             [this] { startDownload(m_destinationDownload); });
     connect(timeSrc, &QTimer::timeout, this, [this] { tickDownload(m_sourceDownload); });
     connect(timeDes, &QTimer::timeout, this, [this] { tickDownload(m_destinationDownload); });
+    connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::cmdMakeRTR_Click);
     connect(cmbPort, &QComboBox::currentIndexChanged, cmbPort,
             [this](int index) { cmbPort->setToolTip(portDeviceName(index + 1)); });
 

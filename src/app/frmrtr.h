@@ -2,6 +2,7 @@
 
 #include "app/global.h"
 #include "router/commands.h"
+#include "tables/globals.h"
 
 #include <QWidget>
 
@@ -36,6 +37,11 @@ public:
     // The controls that follow the link state, in the order they are switched.
     static const std::array<const char *, 36> &routerControlSet();
     void EnableRouterControls(bool enabled);
+
+    // The port tables; nothing in the window assigns entries, so tests fill them here.
+    tables::Globals &globals() { return m_tables; }
+    // The duplicate check with its bar and message box, as the Make command runs it.
+    void ValidateAssignments();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,7 +80,11 @@ private:
     void tickDownload(Download &download);
     void finishDownload(Download &download);
 
+    // Router list files.
+    void cmdMakeRTR_Click();
+
     Global m_global;
+    tables::Globals m_tables;
     QString m_appDir;
 
     TcpControl *ws;

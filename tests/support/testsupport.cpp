@@ -33,6 +33,19 @@ QStringList closeMessageBoxes()
 
 void closeNextModalBox(QString *text, QString *title, QMessageBox::Icon *icon)
 {
+    inspectNextModalBox([=](QMessageBox *box) {
+        *text = box->text();
+        if (title) {
+            *title = box->windowTitle();
+        }
+        if (icon) {
+            *icon = box->icon();
+        }
+    });
+}
+
+void inspectNextModalBox(std::function<void(QMessageBox *)> inspect)
+{
     // Polls from inside the box's own event loop; gives up after a while so a missing box cannot
     // hang the test.
     auto *poll = new QTimer(qApp);
@@ -40,18 +53,12 @@ void closeNextModalBox(QString *text, QString *title, QMessageBox::Icon *icon)
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box) {
-            *text = box->text();
-            if (title) {
-                *title = box->windowTitle();
-            }
-            if (icon) {
-                *icon = box->icon();
-            }
+            inspect(box);
             box->done(QMessageBox::Ok);
         }
         if (box || ++*tries > 500) {
-            poll->deleteLater();
             poll->stop();
+            poll->deleteLater();
         }
     });
     poll->start(10);

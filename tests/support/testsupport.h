@@ -21,6 +21,8 @@ QList<QMessageBox *> openMessageBoxes();
 QStringList closeMessageBoxes();
 // Closes the next modal box that opens while the caller's handler waits in it, keeping its text.
 void closeNextModalBox(QString *text, QString *title = nullptr, QMessageBox::Icon *icon = nullptr);
+// The same, handing the box to inspect() while it is still open.
+void inspectNextModalBox(std::function<void(QMessageBox *)> inspect);
 
 // Waits for the server's next connection and returns it (parented to the server).
 QTcpSocket *nextPeer(QTcpServer &server);

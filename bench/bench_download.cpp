@@ -1,0 +1,93 @@
+// A full 1024-name source download against a local router that answers every request: the time
+// from the click to the written file against the 102.5 s that 1025 ticks of 100 ms take.
+#include "app/frmrtr.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double kAllowedSeconds = 102.5;
+constexpr double kGoalRatio = 1.002;
+
+long long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTcpServer router;
+    router.listen(QHostAddress::LocalHost);
+    QObject::connect(&router, &QTcpServer::newConnection, &router, [&router] {
+        QTcpSocket *peer = router.nextPendingConnection();
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer, pending] {
+            *pending += peer->readAll();
+            qsizetype end;
+            while ((end = pending->indexOf('\r')) >= 0) {
+                peer->write("Source name " + pending->mid(3, end - 3) + "\r\n");
+                pending->remove(0, end + 1);
+            }
+        });
+    });
+
+    QTemporaryDir dir;
+    frmRTR window(dir.path());
+    window.show();
+    window.findChild<QLineEdit *>(QStringLiteral("txtPort"))
+        ->setText(QString::number(router.serverPort()));
+    window.findChild<QPushButton *>(QStringLiteral("cmdConnect"))->click();
+
+    auto *status = window.findChild<QLabel *>(QStringLiteral("lblStat"));
+    auto *ticks = window.findChild<QTimer *>(QStringLiteral("timeSrc"));
+    QElapsedTimer clock;
+    QTimer poll;
+    bool started = false;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (!started && status->text() == QStringLiteral("Connected")) {
+            started = true;
+            window.findChild<QComboBox *>(QStringLiteral("cmbSrcEnd"))->setCurrentIndex(1023);
+            clock.start();
+            window.findChild<QPushButton *>(QStringLiteral("cmdSrcDownload"))->click();
+        }
+        if (started && !ticks->isActive()) {
+            const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+            QFile file(window.global().strSourceFile);
+            file.open(QIODevice::ReadOnly);
+            const qsizetype lines = file.readAll().count('\r');
+            std::printf("name download, 1024 sources over TCP\n");
+            std::printf("  time   %.3f s for %lld lines (allowed %.1f s)\n", seconds,
+                        static_cast<long long>(lines), kAllowedSeconds);
+            std::printf("  ratio  %.4f (goal <= %.3f)  %s\n", seconds / kAllowedSeconds, kGoalRatio,
+                        seconds / kAllowedSeconds <= kGoalRatio ? "ok" : "OVER");
+            std::printf("  peak memory %.1f MiB\n", static_cast<double>(peakKiB()) / 1024);
+            app.quit();
+        }
+    });
+    poll.start(1);
+    return app.exec();
+}

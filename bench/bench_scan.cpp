@@ -1,0 +1,61 @@
+// The duplicate scan of router 1 with every entry assigned and none duplicated, so every one of
+// the 1024 x 1023 ordered pairs is tested; then the whole Make command on the window, bar included.
+#include "app/frmrtr.h"
+#include "tables/validation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kReps = 21;
+constexpr double kScanGoalMs = 2.0;
+
+template <typename Work> double bestMs(Work work)
+{
+    double best = 1e9;
+    for (int rep = 0; rep < kReps; ++rep) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        best = std::min(best, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    tables::Globals globals;
+    tables::InitRouterTables(globals, 1);
+    for (int n = tables::kFirstEntry; n <= tables::kLastEntry; ++n) {
+        globals.InputTable(1, n)->blnAssigned = true;
+        globals.OutputTable(1, n)->blnAssigned = true;
+    }
+    bool found = false;
+    const double scan = bestMs([&] { found |= tables::FindFirstDuplicate(globals).has_value(); });
+    if (found) {
+        std::fprintf(stderr, "the scan found a duplicate where there is none\n");
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    frmRTR window(dir.path());
+    window.show();
+    window.EnableRouterControls(true);
+    auto *make = window.findChild<QPushButton *>(QStringLiteral("cmdMakeRTR"));
+    const double makeMs = bestMs([&] { make->click(); });
+
+    std::printf("duplicate scan, router 1, 1024 x 1023 pairs\n");
+    std::printf("  scan   %.3f ms (goal < %.1f ms)  %s\n", scan, kScanGoalMs,
+                scan < kScanGoalMs ? "ok" : "OVER");
+    std::printf("  Make on the window, bar included  %.2f ms\n", makeMs);
+    return 0;
+}

@@ -1,0 +1,38 @@
+// The window's Make command: defaults, the duplicate check with its bar and box, the list files.
+#include "app/frmrtr.h"
+
+#include "platform/toolkit.h"
+#include "tables/listfiles.h"
+#include "tables/validation.h"
+
+#include <QProgressBar>
+
+void frmRTR::ValidateAssignments()
+{
+    const std::optional<tables::Duplicate> duplicate =
+        tables::FindFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
+    if (!duplicate) {
+        return;
+    }
+    // The box breaks the lines at the message's carriage returns.
+    QString text = tables::DuplicateMessage(*duplicate);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    toolkit::messageBoxModal(this, QMessageBox::Warning, QStringLiteral("Error"), text);
+    progBar->setValue(0);
+    m_tables.blnMakeFailed = true;
+}
+
+void frmRTR::cmdMakeRTR_Click()
+{
+    tables::InitRouterTables(m_tables, tables::kFirstCheckedRouter);
+    m_tables.blnMakeFailed = false;
+    ValidateAssignments();
+    progBar->setValue(0);
+    if (m_tables.blnMakeFailed) {
+        return;
+    }
+    if (const auto failure = tables::WriteListFiles(m_tables, m_appDir)) {
+        reportError(tr("The list file \"%1\" could not be written: %2")
+                        .arg(failure->file, failure->reason));
+    }
+}

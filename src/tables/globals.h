@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <array>
+#include <vector>
+
+// The port tables of up to nine routers: one input entry per source and one output entry per
+// destination. Entry 0 of each router exists but is never used.
+namespace tables {
+
+inline constexpr int kLevels = 8;
+inline constexpr int kFirstRouter = 0;
+inline constexpr int kLastRouter = 8;
+inline constexpr int kFirstEntry = 1; // entry 0 is never read or written
+inline constexpr int kLastEntry = 1024;
+
+struct InputEntry
+{
+    bool blnAssigned = false;
+    QByteArray strIconFile;
+    QByteArray strName;
+    qint16 intPhysical = 0;
+    QByteArray strShortName;
+    std::array<bool, kLevels> blnLevel{};
+
+    bool operator==(const InputEntry &) const = default;
+};
+
+struct OutputEntry
+{
+    bool blnAssigned = false;
+    QByteArray strIconFile;
+    QByteArray strName;
+    qint16 intPhysical = 0;
+    QByteArray strShortName;
+
+    bool operator==(const OutputEntry &) const = default;
+};
+
+class Globals
+{
+public:
+    Globals();
+
+    // Null for a router outside 0 to 8 or an entry outside 0 to 1024: such an index is refused,
+    // never read or written out of range.
+    InputEntry *InputTable(int router, int entry);
+    const InputEntry *InputTable(int router, int entry) const;
+    OutputEntry *OutputTable(int router, int entry);
+    const OutputEntry *OutputTable(int router, int entry) const;
+
+    bool blnMakeFailed = false;
+
+private:
+    static constexpr int kEntriesPerRouter = kLastEntry + 1;
+    static bool inBounds(int router, int entry);
+    static size_t slot(int router, int entry);
+
+    std::vector<InputEntry> m_inputs;
+    std::vector<OutputEntry> m_outputs;
+};
+
+// Sets entries 1 to 1024 of one router, in both tables, to their defaults; entry 0 and the
+// other routers are left alone. Returns false for a router outside 0 to 8.
+bool InitRouterTables(Globals &globals, int router);
+
+} // namespace tables

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tables/globals.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tables {
+
+// One line of a list file, without its line end: items separated by commas, strings quoted,
+// Booleans as #TRUE# or #FALSE#.
+QByteArray InputListLine(const InputEntry &entry);
+QByteArray OutputListLine(const OutputEntry &entry);
+
+// A router's whole list file: entries 1 to 1024, each line ended by CR LF.
+QByteArray InputListFile(const Globals &globals, int router);
+QByteArray OutputListFile(const Globals &globals, int router);
+
+QString InputListPath(const QString &folder, int router);
+QString OutputListPath(const QString &folder, int router);
+
+struct ListFileFailure
+{
+    QString file;
+    QString reason;
+};
+
+// Writes each checked router's input file, then each output file, only when that table holds an
+// assigned entry. Stops at the first file that cannot be written; files finished before it stay.
+std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder);
+
+} // namespace tables
