@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Builds the panel and opens it.
+# Builds the panel and the simulated router, starts the router on 127.0.0.1 and opens the panel.
+# Closing the panel stops the router.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF
-cmake --build build -j "$(nproc)" --target rtrpanel
-exec build/src/rtrpanel
+cmake --build build -j "$(nproc)" --target rtrpanel rtrsim
+
+log=$(mktemp)
+build/tools/rtrsim --address 127.0.0.1 >"$log" 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null; rm -f "$log"' EXIT
+for _ in $(seq 50); do
+    grep -q '^tcp: listening' "$log" && break
+    kill -0 "$sim" 2>/dev/null || { cat "$log"; exit 1; }
+    sleep 0.1
+done
+port=$(sed -n 's/^tcp: listening on .*:\([0-9]*\)$/\1/p' "$log")
+echo "The simulated router listens on 127.0.0.1:$port (its log: $log)."
+if [ "$port" != 23 ]; then
+    echo "Port 23 was not free to take: type $port in \"TCP Port\" before you click Connect."
+fi
+build/src/rtrpanel

@@ -1,0 +1,269 @@
+// The panel's window against the simulated router running as a separate program, over TCP and
+// over a pseudo-terminal.
+#include "app/frmrtr.h"
+#include "platform/portnames.h"
+#include "support/testsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+// The simulated router as a child process; its console output is kept for the assertions.
+class Simulator
+{
+public:
+    bool start(const QStringList &arguments)
+    {
+        m_process.setProgram(QStringLiteral(RTRSIM_PROGRAM));
+        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
+                               arguments);
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) {
+            return false;
+        }
+        static const QRegularExpression kListening(QStringLiteral("tcp: listening on .*:(\\d+)"));
+        static const QRegularExpression kPty(QStringLiteral("pseudo-terminal (\\S+)"));
+        const bool wantPty = arguments.contains(QStringLiteral("--pty"));
+        return QTest::qWaitFor(
+            [&] {
+                const QString text = output();
+                const auto port = kListening.match(text);
+                const auto pty = kPty.match(text);
+                if (port.hasMatch()) {
+                    m_port = static_cast<quint16>(port.captured(1).toUInt());
+                }
+                if (pty.hasMatch()) {
+                    m_pty = pty.captured(1);
+                }
+                return m_port != 0 && (!wantPty || !m_pty.isEmpty());
+            },
+            5000);
+    }
+    ~Simulator()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString output()
+    {
+        m_output += QString::fromLatin1(m_process.readAllStandardOutput());
+        return m_output;
+    }
+    quint16 port() const { return m_port; }
+    QString pty() const { return m_pty; }
+
+private:
+    QProcess m_process;
+    QString m_output;
+    quint16 m_port = 0;
+    QString m_pty;
+};
+
+QByteArray expectedNamesFile(const QByteArrayList &names)
+{
+    // Replies end with CR LF, so every line after the first starts with the line feed.
+    QByteArray file;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        file += (n > 0 ? "\n" : "") + names[n] + "\r\n";
+    }
+    return file;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void takeReachesRouter_data();
+    void takeReachesRouter();
+    void downloadsWriteRouterNames_data();
+    void downloadsWriteRouterNames();
+    void routerClosesMidDownload();
+    void unaskedRawTrafficShownLiterally();
+
+private:
+    bool startSimulator(const QStringList &arguments, bool serial);
+    void pick(const char *list, int index)
+    {
+        child<QComboBox>(m_window.get(), list)->setCurrentIndex(index);
+    }
+    void download(const char *button, const char *timer);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Simulator> m_sim;
+    std::unique_ptr<frmRTR> m_window;
+};
+
+void TestEndToEnd::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_sim = std::make_unique<Simulator>();
+    m_window = std::make_unique<frmRTR>(m_dir->path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestEndToEnd::cleanup()
+{
+    closeMessageBoxes();
+    m_window.reset();
+    m_sim.reset();
+    setPortNameResolver({});
+}
+
+bool TestEndToEnd::startSimulator(const QStringList &arguments, bool serial)
+{
+    QStringList all = arguments;
+    if (serial) {
+        all << QStringLiteral("--pty");
+    }
+    if (!m_sim->start(all)) {
+        return false;
+    }
+    auto *status = serial ? child<QLabel>(m_window.get(), "lblPort")
+                          : child<QLabel>(m_window.get(), "lblStat");
+    const QString up = serial ? QStringLiteral("Open") : QStringLiteral("Connected");
+    if (serial) {
+        const QString device = m_sim->pty();
+        setPortNameResolver([device](int) { return device; });
+        click(m_window.get(), "chkCom(1)");
+        click(m_window.get(), "cmdPort");
+    } else {
+        child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(m_sim->port()));
+        click(m_window.get(), "cmdConnect");
+    }
+    return QTest::qWaitFor([&] { return status->text() == up; }, 5000);
+}
+
+void TestEndToEnd::download(const char *button, const char *timer)
+{
+    auto *ticks = child<QTimer>(m_window.get(), timer);
+    click(m_window.get(), button);
+    QVERIFY(ticks->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+}
+
+void TestEndToEnd::takeReachesRouter_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("serial") << true;
+}
+
+void TestEndToEnd::takeReachesRouter()
+{
+    QFETCH(bool, serial);
+    QVERIFY(startSimulator({}, serial));
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+    pick("cmbSRC", 4);
+    pick("cmbDES", 9);
+    click(m_window.get(), "cmdTake");
+    for (const char *level : {"V", "A", "B"}) {
+        const QString line =
+            QStringLiteral("crosspoint %1: destination 10 <- source 5").arg(QLatin1String(level));
+        QTRY_VERIFY2(m_sim->output().contains(line), qPrintable(m_sim->output()));
+    }
+    QVERIFY(!m_sim->output().contains(QStringLiteral("crosspoint C")));
+    if (!serial) {
+        QTRY_COMPARE(child<QLabel>(m_window.get(), "lblRX")->text(),
+                     QStringLiteral("OK 10,5 VAB\r\n"));
+    }
+}
+
+void TestEndToEnd::downloadsWriteRouterNames_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("tcp, whole replies") << false << QStringList();
+    QTest::newRow("tcp, replies in 3-byte pieces")
+        << false
+        << QStringList{QStringLiteral("--chunk"), QStringLiteral("3"),
+                       QStringLiteral("--chunk-pause"), QStringLiteral("5")};
+    QTest::newRow("serial, whole replies") << true << QStringList();
+    QTest::newRow("serial, replies in 2-byte pieces")
+        << true
+        << QStringList{QStringLiteral("--chunk"), QStringLiteral("2"),
+                       QStringLiteral("--chunk-pause"), QStringLiteral("3")};
+}
+
+void TestEndToEnd::downloadsWriteRouterNames()
+{
+    QFETCH(bool, serial);
+    QFETCH(QStringList, faults);
+    const QString names = m_dir->filePath(QStringLiteral("names.txt"));
+    QFile file(names);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Studio A\nStudio B\n<b>Bold</b>\nCaf\xe9 4\n");
+    file.close();
+    QVERIFY(startSimulator(faults + QStringList{QStringLiteral("--sources"), names}, serial));
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+
+    pick("cmbSrcStart", 1);
+    pick("cmbSrcEnd", 3);
+    download("cmdSrcDownload", "timeSrc");
+    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+             expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
+
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdDesDownload")->isEnabled());
+    pick("cmbDesStart", 31);
+    pick("cmbDesEnd", 33);
+    download("cmdDesDownload", "timeDes");
+    QCOMPARE(fileBytes(m_window->global().strDestinationFile),
+             expectedNamesFile({"Monitor 32", "Record 1", "Record 2"}));
+}
+
+void TestEndToEnd::routerClosesMidDownload()
+{
+    QVERIFY(startSimulator({QStringLiteral("--close-after"), QStringLiteral("3")}, false));
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    pick("cmbSrcEnd", 7);
+    click(m_window.get(), "cmdSrcDownload");
+    QTRY_COMPARE(child<QLabel>(m_window.get(), "lblStat")->text(),
+                 QStringLiteral("Peer is closing the connection"));
+    QTRY_VERIFY(!child<QWidget>(m_window.get(), "frameDownload")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive(), 10000);
+
+    const QList<QMessageBox *> boxes = openMessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first()->text().contains(QStringLiteral("could not send")));
+    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+             expectedNamesFile({"Camera 1", "Camera 2", "Camera 3"}));
+    QCOMPARE(child<QLabel>(m_window.get(), "lblTX")->text(), QStringLiteral(".RS3\r"));
+}
+
+void TestEndToEnd::unaskedRawTrafficShownLiterally()
+{
+    // "<b>x</b>", NUL, 0xFF, CR LF, repeated.
+    const QByteArray pattern = QByteArray::fromHex("3C623E783C2F623E00FF0D0A");
+    QVERIFY(startSimulator({QStringLiteral("--noise-rate"), QStringLiteral("240"),
+                            QStringLiteral("--noise-chunk"), QString::number(pattern.size()),
+                            QStringLiteral("--noise-data"), QString::fromLatin1(pattern.toHex())},
+                           false));
+    auto *text = child<QLabel>(m_window.get(), "lblRX");
+    auto *hex = child<QLabel>(m_window.get(), "lblRXHex");
+    QTRY_VERIFY(!text->text().isEmpty());
+    // A read may hold more than one piece: the labels show whole repeats of it.
+    const QString shown = QString::fromLatin1(pattern);
+    const QString dumped = QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  D  A  ");
+    QVERIFY(text->text().size() % shown.size() == 0);
+    QCOMPARE(text->text(), shown.repeated(text->text().size() / shown.size()));
+    QCOMPARE(hex->text(), dumped.repeated(text->text().size() / shown.size()));
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QVERIFY(m_window->global().strRxBuffer.startsWith(pattern));
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

@@ -1,0 +1,419 @@
+// A simulated router for trying the panel and for its end-to-end tests. See --help.
+#include "link.h"
+#include "protocol.h"
+
+#include "platform/serialsettings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kRunError = 1;
+constexpr quint16 kTelnetPort = 23;
+constexpr int kNoiseTickMs = 5;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void say(const QString &line)
+{
+    out() << line << Qt::endl;
+}
+
+[[noreturn]] void usageError(const QString &why)
+{
+    std::fprintf(stderr, "rtrsim: %s\nTry 'rtrsim --help'.\n", qPrintable(why));
+    std::exit(kUsageError);
+}
+
+[[noreturn]] void runError(const QString &why)
+{
+    std::fprintf(stderr, "rtrsim: %s\n", qPrintable(why));
+    std::exit(kRunError);
+}
+
+// One connection or serial line: its command stream and what goes back.
+struct Session
+{
+    QString name;
+    CommandReader reader;
+    Outbox *outbox = nullptr;
+    int commands = 0;
+    bool closing = false;
+};
+
+class Simulator : public QObject
+{
+public:
+    Simulator(const FaultOptions &faults, bool quiet) : m_faults(faults), m_quiet(quiet) {}
+
+    SimRouter router;
+
+    std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close)
+    {
+        auto session = std::make_shared<Session>();
+        session->name = name;
+        session->outbox = new Outbox(m_faults, std::move(write), std::move(close), this);
+        m_sessions.append(session);
+        say(QStringLiteral("%1: connected").arg(name));
+        return session;
+    }
+
+    void closed(const std::shared_ptr<Session> &session)
+    {
+        say(QStringLiteral("%1: closed").arg(session->name));
+        session->outbox->deleteLater();
+        m_sessions.removeAll(session);
+    }
+
+    void received(Session &session, const QByteArray &bytes)
+    {
+        if (session.closing) {
+            return;
+        }
+        for (const QByteArray &command : session.reader.feed(bytes)) {
+            if (!m_quiet) {
+                say(QStringLiteral("%1 <- %2").arg(session.name, describeBytes(command)));
+            }
+            session.outbox->reply(router.answer(command, [](char level, int dest, int source) {
+                say(QStringLiteral("crosspoint %1: destination %2 <- source %3")
+                        .arg(QLatin1Char(level))
+                        .arg(dest)
+                        .arg(source));
+            }));
+            if (m_faults.closeAfter > 0 && ++session.commands >= m_faults.closeAfter) {
+                say(QStringLiteral("%1: closing after %2 commands")
+                        .arg(session.name)
+                        .arg(session.commands));
+                session.closing = true;
+                session.outbox->closeWhenSent();
+                return;
+            }
+        }
+    }
+
+    void startNoise(double bytesPerSecond, int chunk, const QByteArray &pattern, double seconds)
+    {
+        QByteArray block;
+        while (block.size() < chunk) {
+            block += pattern;
+        }
+        block.truncate(chunk);
+        auto *timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        auto clock = std::make_shared<QElapsedTimer>();
+        auto sent = std::make_shared<qint64>(0);
+        clock->start();
+        connect(timer, &QTimer::timeout, this, [=, this] {
+            const double elapsed = static_cast<double>(clock->nsecsElapsed()) / 1e9;
+            if (seconds > 0 && elapsed >= seconds) {
+                timer->stop();
+                say(QStringLiteral("noise: done, %1 bytes to each link").arg(*sent));
+                return;
+            }
+            // Keep to the rate over the whole run, whatever the timer's jitter.
+            while (static_cast<double>(*sent + block.size()) <= bytesPerSecond * elapsed) {
+                for (const auto &session : std::as_const(m_sessions)) {
+                    session->outbox->unasked(block);
+                }
+                *sent += block.size();
+            }
+        });
+        timer->start(kNoiseTickMs);
+    }
+
+private:
+    FaultOptions m_faults;
+    bool m_quiet;
+    QList<std::shared_ptr<Session>> m_sessions;
+};
+
+QStringList readNames(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        runError(QStringLiteral("cannot read the names file %1: %2").arg(path, file.errorString()));
+    }
+    QStringList names;
+    for (QByteArray line : file.readAll().split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        names.append(QString::fromLatin1(line));
+    }
+    if (!names.isEmpty() && names.last().isEmpty()) {
+        names.removeLast();
+    }
+    return names;
+}
+
+int intOption(const QCommandLineParser &parser, const QString &name, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < lowest || value > highest) {
+        usageError(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+                       .arg(name)
+                       .arg(lowest)
+                       .arg(highest)
+                       .arg(parser.value(name)));
+    }
+    return value;
+}
+
+void listenTcp(Simulator &sim, const QCommandLineParser &parser)
+{
+    const QHostAddress address(parser.value(QStringLiteral("address")));
+    if (address.isNull()) {
+        usageError(QStringLiteral("--address takes an IP address, not \"%1\"")
+                       .arg(parser.value(QStringLiteral("address"))));
+    }
+    auto *server = new QTcpServer(&sim);
+    bool listening = false;
+    if (parser.isSet(QStringLiteral("port"))) {
+        const int port = intOption(parser, QStringLiteral("port"), 0, 65535);
+        listening = server->listen(address, static_cast<quint16>(port));
+        if (!listening) {
+            runError(QStringLiteral("cannot listen on %1:%2: %3")
+                         .arg(address.toString())
+                         .arg(port)
+                         .arg(server->errorString()));
+        }
+    } else {
+        listening = server->listen(address, kTelnetPort) || server->listen(address, 0);
+        if (!listening) {
+            runError(QStringLiteral("cannot listen on %1: %2")
+                         .arg(address.toString(), server->errorString()));
+        }
+    }
+    say(QStringLiteral("tcp: listening on %1:%2")
+            .arg(address.toString())
+            .arg(server->serverPort()));
+    auto counter = std::make_shared<int>(0);
+    QObject::connect(server, &QTcpServer::newConnection, &sim, [&sim, server, counter] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            const QString name = QStringLiteral("tcp#%1").arg(++*counter);
+            auto session = sim.open(
+                name, [socket](const QByteArray &bytes) { socket->write(bytes); },
+                [socket] { socket->disconnectFromHost(); });
+            QObject::connect(socket, &QTcpSocket::readyRead, &sim, [&sim, socket, session] {
+                sim.received(*session, socket->readAll());
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, &sim, [&sim, socket, session] {
+                sim.closed(session);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+void openSerial(Simulator &sim, const QString &device, const QString &settingsText)
+{
+    QString why;
+    const std::optional<SerialSettings> settings = parseSerialSettings(settingsText, &why);
+    if (!settings) {
+        usageError(why);
+    }
+    auto *port = new QSerialPort(device, &sim);
+    if (!port->open(QIODevice::ReadWrite)) {
+        runError(QStringLiteral("cannot open %1: %2").arg(device, port->errorString()));
+    }
+    static const QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                  QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                  QSerialPort::SpaceParity};
+    static const QSerialPort::StopBits kStop[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                                  QSerialPort::TwoStop};
+    if (!port->setBaudRate(settings->baud) ||
+        !port->setDataBits(static_cast<QSerialPort::DataBits>(settings->dataBits)) ||
+        !port->setParity(kParity[static_cast<int>(settings->parity)]) ||
+        !port->setStopBits(kStop[static_cast<int>(settings->stopBits)])) {
+        runError(
+            QStringLiteral("%1 cannot use %2: %3").arg(device, settingsText, port->errorString()));
+    }
+    say(QStringLiteral("serial: %1 at %2").arg(device, settingsText));
+    auto session = sim.open(
+        QStringLiteral("serial"), [port](const QByteArray &bytes) { port->write(bytes); }, [] {});
+    QObject::connect(port, &QSerialPort::readyRead, &sim,
+                     [&sim, port, session] { sim.received(*session, port->readAll()); });
+}
+
+void openPty(Simulator &sim)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        runError(QStringLiteral("cannot create a pseudo-terminal: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // The slave stays open here too, so the line survives the panel closing and reopening it.
+    say(QStringLiteral("serial: pseudo-terminal %1 (open it in the panel)")
+            .arg(QString::fromLocal8Bit(name)));
+    auto session = sim.open(
+        QStringLiteral("serial"),
+        [master](const QByteArray &bytes) {
+            if (::write(master, bytes.constData(), static_cast<size_t>(bytes.size())) !=
+                bytes.size()) {
+                std::fprintf(stderr, "rtrsim: the serial line is full; bytes dropped\n");
+            }
+        },
+        [] {});
+    auto *notifier = new QSocketNotifier(master, QSocketNotifier::Read, &sim);
+    QObject::connect(notifier, &QSocketNotifier::activated, &sim, [&sim, master, session] {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(master, buffer, sizeof buffer)) > 0) {
+            sim.received(*session, QByteArray(buffer, got));
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rtrsim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated router for the control panel.\n\n"
+        "It answers, each reply ended by CR LF:\n"
+        "  .RS<n> CR                   the name of source n (1 to 1024)\n"
+        "  .RD<n> CR                   the name of destination n\n"
+        "  .S<levels><dest>,<src> CR   records the crosspoint on the levels (letters VABCDEFG for\n"
+        "                              levels 1 to 8) and answers \"OK <dest>,<src> <levels>\"\n"
+        "  anything else               \"ERROR <reason>\"\n"
+        "Commands may arrive in pieces or several at once. It prints every command it receives,\n"
+        "as text and hex, and every crosspoint change. Default names come in blocks of 32:\n"
+        "sources \"Camera 1\"..\"Camera 32\", \"VTR 1\".., \"Server\", \"Graphics\", \"Line\", "
+        "then\n"
+        "\"Camera 33\"..; destinations \"Monitor\", \"Record\", \"Transmission\", "
+        "\"Multiviewer\".\n\n"
+        "TCP: on 127.0.0.1, port 23 when it may bind it, else a free port (or --port), and it\n"
+        "says which. Serial: --pty makes a pseudo-terminal and prints the device to open in the\n"
+        "panel; --serial opens a real device."));
+    parser.addHelpOption();
+    const QList<QCommandLineOption> options = {
+        {QStringLiteral("address"), QStringLiteral("Listen on <address> (default 127.0.0.1)."),
+         QStringLiteral("address"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("port"), QStringLiteral("Listen on <port>; 0 takes a free one."),
+         QStringLiteral("port")},
+        {QStringLiteral("no-tcp"), QStringLiteral("Do not listen on TCP.")},
+        {QStringLiteral("pty"),
+         QStringLiteral("Create a pseudo-terminal pair as the serial line.")},
+        {QStringLiteral("serial"), QStringLiteral("Open the serial <device>."),
+         QStringLiteral("device")},
+        {QStringLiteral("serial-settings"),
+         QStringLiteral("Line settings for --serial (default 9600,N,8,1)."),
+         QStringLiteral("settings"), kDefaultSerialSettings},
+        {QStringLiteral("sources"), QStringLiteral("Source names from <file>, one a line."),
+         QStringLiteral("file")},
+        {QStringLiteral("destinations"),
+         QStringLiteral("Destination names from <file>, one a line."), QStringLiteral("file")},
+        {QStringLiteral("chunk"), QStringLiteral("Fault: answer in pieces of <n> bytes."),
+         QStringLiteral("n")},
+        {QStringLiteral("chunk-pause"), QStringLiteral("Fault: <ms> between pieces (default 20)."),
+         QStringLiteral("ms"), QStringLiteral("20")},
+        {QStringLiteral("delay"), QStringLiteral("Fault: answer <ms> late."), QStringLiteral("ms")},
+        {QStringLiteral("close-after"),
+         QStringLiteral("Fault: close a connection after <n> commands."), QStringLiteral("n")},
+        {QStringLiteral("silent"), QStringLiteral("Fault: answer nothing.")},
+        {QStringLiteral("noise-rate"),
+         QStringLiteral("Fault: send unasked traffic at <bytes> per second."),
+         QStringLiteral("bytes")},
+        {QStringLiteral("noise-chunk"),
+         QStringLiteral("Unasked traffic in pieces of <n> bytes (default 4096)."),
+         QStringLiteral("n"), QStringLiteral("4096")},
+        {QStringLiteral("noise-data"),
+         QStringLiteral("Unasked bytes, repeated, as hex (default \"NOISE\" CR LF); any byte, "
+                        "NUL, FF and markup included."),
+         QStringLiteral("hex"), QStringLiteral("4E4F4953450D0A")},
+        {QStringLiteral("noise-seconds"),
+         QStringLiteral("Stop unasked traffic after <s> seconds (default: never)."),
+         QStringLiteral("s")},
+        {QStringLiteral("quiet"), QStringLiteral("Do not print each command received.")},
+    };
+    parser.addOptions(options);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        usageError(parser.errorText());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        parser.showHelp(0);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        usageError(QStringLiteral("unexpected argument \"%1\"")
+                       .arg(parser.positionalArguments().constFirst()));
+    }
+    if (parser.isSet(QStringLiteral("pty")) && parser.isSet(QStringLiteral("serial"))) {
+        usageError(QStringLiteral("--pty and --serial cannot be used together"));
+    }
+
+    FaultOptions faults;
+    if (parser.isSet(QStringLiteral("chunk"))) {
+        faults.chunk = intOption(parser, QStringLiteral("chunk"), 1, 1 << 20);
+    }
+    faults.chunkPauseMs = intOption(parser, QStringLiteral("chunk-pause"), 0, 60000);
+    if (parser.isSet(QStringLiteral("delay"))) {
+        faults.delayMs = intOption(parser, QStringLiteral("delay"), 0, 600000);
+    }
+    if (parser.isSet(QStringLiteral("close-after"))) {
+        faults.closeAfter = intOption(parser, QStringLiteral("close-after"), 1, 1 << 30);
+    }
+    faults.silent = parser.isSet(QStringLiteral("silent"));
+
+    Simulator sim(faults, parser.isSet(QStringLiteral("quiet")));
+    if (parser.isSet(QStringLiteral("sources"))) {
+        sim.router.setSourceNames(readNames(parser.value(QStringLiteral("sources"))));
+    }
+    if (parser.isSet(QStringLiteral("destinations"))) {
+        sim.router.setDestinationNames(readNames(parser.value(QStringLiteral("destinations"))));
+    }
+    if (!parser.isSet(QStringLiteral("no-tcp"))) {
+        listenTcp(sim, parser);
+    }
+    if (parser.isSet(QStringLiteral("pty"))) {
+        openPty(sim);
+    } else if (parser.isSet(QStringLiteral("serial"))) {
+        openSerial(sim, parser.value(QStringLiteral("serial")),
+                   parser.value(QStringLiteral("serial-settings")));
+    }
+    if (parser.isSet(QStringLiteral("noise-rate"))) {
+        const QByteArray pattern =
+            QByteArray::fromHex(parser.value(QStringLiteral("noise-data")).toLatin1());
+        if (pattern.isEmpty()) {
+            usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF"));
+        }
+        const int rate = intOption(parser, QStringLiteral("noise-rate"), 1, 1 << 30);
+        const int chunk = intOption(parser, QStringLiteral("noise-chunk"), 1, 1 << 24);
+        double seconds = 0;
+        if (parser.isSet(QStringLiteral("noise-seconds"))) {
+            seconds = intOption(parser, QStringLiteral("noise-seconds"), 1, 1 << 20);
+        }
+        sim.startNoise(rate, chunk, pattern, seconds);
+    }
+    return app.exec();
+}

@@ -1,0 +1,130 @@
+#include "protocol.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kLevelLetters[] = "VABCDEFG";
+const char *const kSourceKinds[] = {"Camera", "VTR", "Server", "Graphics", "Line"};
+const char *const kDestinationKinds[] = {"Monitor", "Record", "Transmission", "Multiviewer"};
+constexpr int kBlock = 32;
+
+template <size_t N> QList<QByteArray> defaultNames(const char *const (&kinds)[N])
+{
+    // Blocks of 32 of each kind in turn: "Camera 1" to "Camera 32", "VTR 1" to "VTR 32", ...
+    QList<QByteArray> names;
+    for (int n = 0; n < SimRouter::kPorts; ++n) {
+        const int block = n / kBlock;
+        const int round = block / static_cast<int>(N);
+        names.append(QByteArray(kinds[block % N]) + ' ' +
+                     QByteArray::number(round * kBlock + n % kBlock + 1));
+    }
+    return names;
+}
+
+void replaceNames(QList<QByteArray> &names, const QStringList &given)
+{
+    for (qsizetype n = 0; n < given.size() && n < names.size(); ++n) {
+        names[n] = given[n].toLatin1();
+    }
+}
+
+bool readNumber(const QByteArray &text, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && !text.startsWith('+') && !text.startsWith('-');
+}
+
+} // namespace
+
+SimRouter::SimRouter()
+    : m_sources(defaultNames(kSourceKinds)), m_destinations(defaultNames(kDestinationKinds))
+{}
+
+void SimRouter::setSourceNames(const QStringList &names)
+{
+    replaceNames(m_sources, names);
+}
+
+void SimRouter::setDestinationNames(const QStringList &names)
+{
+    replaceNames(m_destinations, names);
+}
+
+int SimRouter::routedSource(int level, int destination) const
+{
+    return m_routes.at(level).at(destination);
+}
+
+QByteArray SimRouter::answer(const QByteArray &command, const CrosspointReport &crosspoint)
+{
+    const QByteArray body = command.endsWith('\r') ? command.chopped(1) : command;
+    auto error = [](const QByteArray &why) { return "ERROR " + why + "\r\n"; };
+    int n = 0;
+    if (body.startsWith(".RS") || body.startsWith(".RD")) {
+        if (!readNumber(body.mid(3), &n) || n < 1 || n > kPorts) {
+            return error("no such port " + body.mid(3));
+        }
+        return (body[2] == 'S' ? sourceName(n) : destinationName(n)) + "\r\n";
+    }
+    if (body.startsWith(".S")) {
+        qsizetype at = 2;
+        QByteArray levels;
+        while (at < body.size() && body[at] != '\0' && std::strchr(kLevelLetters, body[at])) {
+            levels += body[at++];
+        }
+        const QList<QByteArray> numbers = body.mid(at).split(',');
+        int destination = 0;
+        int source = 0;
+        if (numbers.size() != 2 || !readNumber(numbers[0], &destination) ||
+            !readNumber(numbers[1], &source) || destination < 1 || destination > kPorts ||
+            source < 1 || source > kPorts) {
+            return error("bad take " + body.mid(2));
+        }
+        for (const char letter : levels) {
+            const int level = static_cast<int>(std::strchr(kLevelLetters, letter) - kLevelLetters);
+            if (m_routes[level][destination] != source) {
+                m_routes[level][destination] = source;
+                if (crosspoint) {
+                    crosspoint(letter, destination, source);
+                }
+            }
+        }
+        return "OK " + QByteArray::number(destination) + ',' + QByteArray::number(source) + ' ' +
+               levels + "\r\n";
+    }
+    return error("unknown command");
+}
+
+QList<QByteArray> CommandReader::feed(const QByteArray &bytes)
+{
+    m_pending += bytes;
+    QList<QByteArray> commands;
+    qsizetype end;
+    while ((end = m_pending.indexOf('\r')) >= 0) {
+        commands.append(m_pending.left(end + 1));
+        m_pending.remove(0, end + 1);
+    }
+    return commands;
+}
+
+QString describeBytes(const QByteArray &bytes)
+{
+    QString text;
+    QString hex;
+    for (const char ch : bytes) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code == '\r') {
+            text += QStringLiteral("\\r");
+        } else if (code == '\n') {
+            text += QStringLiteral("\\n");
+        } else if (code < 0x20 || code >= 0x7f || code == '\\') {
+            text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+        } else {
+            text += QLatin1Char(ch);
+        }
+        hex += QStringLiteral("%1 ").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return QStringLiteral("\"%1\"  %2").arg(text, hex.trimmed());
+}

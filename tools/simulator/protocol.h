@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+// The simulated router: names, the crosspoints of eight levels, and the replies to commands.
+//
+// Commands end with a carriage return. Replies end with CR LF:
+//   .RS<n>                       -> the name of source n
+//   .RD<n>                       -> the name of destination n
+//   .S<levels><dest>,<src>       -> "OK <dest>,<src> <levels>" once the crosspoint is recorded
+//   anything else                -> "ERROR <reason>"
+// Levels are the letters V A B C D E F G for levels 1 to 8.
+class SimRouter
+{
+public:
+    static constexpr int kPorts = 1024;
+    static constexpr int kLevels = 8;
+
+    SimRouter();
+    // Replaces the first names with the lines of text (one name a line); false when text has none.
+    void setSourceNames(const QStringList &names);
+    void setDestinationNames(const QStringList &names);
+    QByteArray sourceName(int n) const { return m_sources.at(n - 1); }
+    QByteArray destinationName(int n) const { return m_destinations.at(n - 1); }
+    // The source routed to a destination on a level (0 = none yet).
+    int routedSource(int level, int destination) const;
+
+    // Answers one command (with its carriage return). crosspoint is told every change.
+    using CrosspointReport = std::function<void(char level, int destination, int source)>;
+    QByteArray answer(const QByteArray &command, const CrosspointReport &crosspoint);
+
+private:
+    QList<QByteArray> m_sources;
+    QList<QByteArray> m_destinations;
+    std::array<std::array<int, kPorts + 1>, kLevels> m_routes{};
+};
+
+// Cuts a byte stream into carriage-return-ended commands; a partial command waits for its end.
+class CommandReader
+{
+public:
+    QList<QByteArray> feed(const QByteArray &bytes);
+
+private:
+    QByteArray m_pending;
+};
+
+// A command as the console shows it: printable text with escapes, then its hex codes.
+QString describeBytes(const QByteArray &bytes);
