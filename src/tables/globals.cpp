@@ -8,10 +8,15 @@ const QByteArray kDefaultIcon = QByteArrayLiteral("1.ICO");
 
 } // namespace
 
-Globals::Globals()
-    : m_inputs(static_cast<size_t>(kRouters) * kEntriesPerRouter),
-      m_outputs(static_cast<size_t>(kRouters) * kEntriesPerRouter)
-{}
+Globals::Storage &Globals::storage()
+{
+    if (!m_storage) {
+        const auto entries = static_cast<size_t>(kRouters) * kEntriesPerRouter;
+        m_storage = std::make_unique<Storage>(
+            Storage{std::vector<InputEntry>(entries), std::vector<OutputEntry>(entries)});
+    }
+    return *m_storage;
+}
 
 bool Globals::inBounds(int router, int entry)
 {
@@ -26,22 +31,30 @@ size_t Globals::slot(int router, int entry)
 
 InputEntry *Globals::InputTable(int router, int entry)
 {
-    return inBounds(router, entry) ? &m_inputs[slot(router, entry)] : nullptr;
+    return inBounds(router, entry) ? &storage().inputs[slot(router, entry)] : nullptr;
 }
 
 const InputEntry *Globals::InputTable(int router, int entry) const
 {
-    return inBounds(router, entry) ? &m_inputs[slot(router, entry)] : nullptr;
+    static const InputEntry kEmpty;
+    if (!inBounds(router, entry)) {
+        return nullptr;
+    }
+    return m_storage ? &m_storage->inputs[slot(router, entry)] : &kEmpty;
 }
 
 OutputEntry *Globals::OutputTable(int router, int entry)
 {
-    return inBounds(router, entry) ? &m_outputs[slot(router, entry)] : nullptr;
+    return inBounds(router, entry) ? &storage().outputs[slot(router, entry)] : nullptr;
 }
 
 const OutputEntry *Globals::OutputTable(int router, int entry) const
 {
-    return inBounds(router, entry) ? &m_outputs[slot(router, entry)] : nullptr;
+    static const OutputEntry kEmpty;
+    if (!inBounds(router, entry)) {
+        return nullptr;
+    }
+    return m_storage ? &m_storage->outputs[slot(router, entry)] : &kEmpty;
 }
 
 bool InitRouterTables(Globals &globals, int router)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // The port tables of up to nine routers: one input entry per source and one output entry per
@@ -41,8 +42,6 @@ struct OutputEntry
 class Globals
 {
 public:
-    Globals();
-
     // Null for a router outside 0 to 8 or an entry outside 0 to 1024: such an index is refused,
     // never read or written out of range.
     InputEntry *InputTable(int router, int entry);
@@ -57,8 +56,15 @@ private:
     static bool inBounds(int router, int entry);
     static size_t slot(int router, int entry);
 
-    std::vector<InputEntry> m_inputs;
-    std::vector<OutputEntry> m_outputs;
+    struct Storage
+    {
+        std::vector<InputEntry> inputs;
+        std::vector<OutputEntry> outputs;
+    };
+    // Made on the first write access: empty tables read the same as no tables, and the window
+    // need not carry them until Make runs.
+    Storage &storage();
+    std::unique_ptr<Storage> m_storage;
 };
 
 // Sets entries 1 to 1024 of one router, in both tables, to their defaults; entry 0 and the

@@ -38,24 +38,35 @@ template <typename Entry> QByteArray commonItems(const Entry &entry)
     return line;
 }
 
-template <typename Entry, typename Line> QByteArray listFile(const Entry *entries, Line lineOf)
+// entryOf(n) is a router's entry n, in one of the two tables.
+template <typename EntryOf, typename Line> QByteArray listFile(EntryOf entryOf, Line lineOf)
 {
     QByteArray file;
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
-        file += lineOf(entries[n]);
+        file += lineOf(*entryOf(n));
         file += kLineEnd;
     }
     return file;
 }
 
-template <typename Entry> bool anyAssigned(const Entry *entries)
+template <typename EntryOf> bool anyAssigned(EntryOf entryOf)
 {
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
-        if (entries[n].blnAssigned) {
+        if (entryOf(n)->blnAssigned) {
             return true;
         }
     }
     return false;
+}
+
+auto inputsOf(const Globals &globals, int router)
+{
+    return [&globals, router](int n) { return globals.InputTable(router, n); };
+}
+
+auto outputsOf(const Globals &globals, int router)
+{
+    return [&globals, router](int n) { return globals.OutputTable(router, n); };
 }
 
 QString listPath(const QString &folder, const char *stem, int router)
@@ -83,12 +94,12 @@ QByteArray OutputListLine(const OutputEntry &entry)
 
 QByteArray InputListFile(const Globals &globals, int router)
 {
-    return listFile(globals.InputTable(router, 0), InputListLine);
+    return listFile(inputsOf(globals, router), InputListLine);
 }
 
 QByteArray OutputListFile(const Globals &globals, int router)
 {
-    return listFile(globals.OutputTable(router, 0), OutputListLine);
+    return listFile(outputsOf(globals, router), OutputListLine);
 }
 
 QString InputListPath(const QString &folder, int router)
@@ -112,14 +123,14 @@ std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QStr
         return std::nullopt;
     };
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
-        if (anyAssigned(globals.InputTable(r, 0))) {
+        if (anyAssigned(inputsOf(globals, r))) {
             if (auto failure = write(InputListPath(folder, r), InputListFile(globals, r))) {
                 return failure;
             }
         }
     }
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
-        if (anyAssigned(globals.OutputTable(r, 0))) {
+        if (anyAssigned(outputsOf(globals, r))) {
             if (auto failure = write(OutputListPath(folder, r), OutputListFile(globals, r))) {
                 return failure;
             }
