@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,57 +14,6 @@
 using namespace testsupport;
 
 namespace {
-
-// The simulated router as a child process; its console output is kept for the assertions.
-class Simulator
-{
-public:
-    bool start(const QStringList &arguments)
-    {
-        m_process.setProgram(QStringLiteral(RTRSIM_PROGRAM));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
-                               arguments);
-        m_process.start();
-        if (!m_process.waitForStarted(5000)) {
-            return false;
-        }
-        static const QRegularExpression kListening(QStringLiteral("tcp: listening on .*:(\\d+)"));
-        static const QRegularExpression kPty(QStringLiteral("pseudo-terminal (\\S+)"));
-        const bool wantPty = arguments.contains(QStringLiteral("--pty"));
-        return QTest::qWaitFor(
-            [&] {
-                const QString text = output();
-                const auto port = kListening.match(text);
-                const auto pty = kPty.match(text);
-                if (port.hasMatch()) {
-                    m_port = static_cast<quint16>(port.captured(1).toUInt());
-                }
-                if (pty.hasMatch()) {
-                    m_pty = pty.captured(1);
-                }
-                return m_port != 0 && (!wantPty || !m_pty.isEmpty());
-            },
-            5000);
-    }
-    ~Simulator()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString output()
-    {
-        m_output += QString::fromLatin1(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    quint16 port() const { return m_port; }
-    QString pty() const { return m_pty; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-    quint16 m_port = 0;
-    QString m_pty;
-};
 
 QByteArray expectedNamesFile(const QByteArrayList &names)
 {
@@ -103,14 +50,14 @@ private:
     void download(const char *button, const char *timer);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Simulator> m_sim;
+    std::unique_ptr<SimulatorProcess> m_sim;
     std::unique_ptr<frmRTR> m_window;
 };
 
 void TestEndToEnd::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_sim = std::make_unique<Simulator>();
+    m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
     m_window = std::make_unique<frmRTR>(m_dir->path());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

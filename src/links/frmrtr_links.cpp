@@ -23,9 +23,18 @@ const QString kErrorTitle = QStringLiteral("Error");
 constexpr qint32 kLowestPort = 1;
 constexpr qint32 kHighestPort = 65535;
 
+// More than any control of the traffic areas can show: a flood of large chunks costs the display
+// no more than this per chunk.
+constexpr qsizetype kShownBytes = 512;
+
 QString showable(QByteArrayView bytes)
 {
-    return QString::fromLatin1(bytes);
+    return QString::fromLatin1(bytes.first(qMin(bytes.size(), kShownBytes)));
+}
+
+QString showableDump(QByteArrayView bytes)
+{
+    return QString::fromLatin1(HexDump(bytes.first(qMin(bytes.size(), kShownBytes))));
 }
 
 // Only the space character is trimmed; other control characters are content.
@@ -67,14 +76,15 @@ bool frmRTR::SendCommand(const QByteArray &text)
 void frmRTR::ShowTransmitted(const QByteArray &text)
 {
     lblTX->setText(showable(text));
-    lblTXHex->setText(showable(HexDump(text)));
+    lblTXHex->setText(showableDump(text));
 }
 
 void frmRTR::ShowReceived(const QByteArray &text)
 {
-    lblRX->setText(showable(text));
-    lblRXHex->setText(showable(HexDump(text)));
-    txtRX->setText(showable(text));
+    const QString shown = showable(text);
+    lblRX->setText(shown);
+    lblRXHex->setText(showableDump(text));
+    txtRX->setText(shown);
 }
 
 void frmRTR::reportError(const QString &text)

@@ -235,3 +235,46 @@ std::optional<QByteArray> fileBytes(const QString &path)
 }
 
 } // namespace testsupport
+
+#include <QRegularExpression>
+
+namespace testsupport {
+
+SimulatorProcess::~SimulatorProcess()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool SimulatorProcess::start(const QStringList &arguments)
+{
+    m_process.setProgram(m_program);
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    m_process.start();
+    if (!m_process.waitForStarted(5000)) {
+        return false;
+    }
+    static const QRegularExpression kListening(QStringLiteral("tcp: listening on .*:(\\d+)"));
+    static const QRegularExpression kPty(QStringLiteral("pseudo-terminal (\\S+)"));
+    const bool wantPty = arguments.contains(QStringLiteral("--pty"));
+    return QTest::qWaitFor(
+        [&] {
+            const QString text = output();
+            if (const auto port = kListening.match(text); port.hasMatch()) {
+                m_port = static_cast<quint16>(port.captured(1).toUInt());
+            }
+            if (const auto pty = kPty.match(text); pty.hasMatch()) {
+                m_pty = pty.captured(1);
+            }
+            return m_port != 0 && (!wantPty || !m_pty.isEmpty());
+        },
+        5000);
+}
+
+QString SimulatorProcess::output()
+{
+    m_output += QString::fromLatin1(m_process.readAllStandardOutput());
+    return m_output;
+}
+
+} // namespace testsupport

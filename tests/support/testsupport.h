@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMessageBox>
+#include <QProcess>
 #include <QString>
 
 #include <functional>
@@ -114,5 +115,30 @@ void click(const QObject *window, const char *name);
 
 // The whole content of a file, or an empty optional when there is no such file.
 std::optional<QByteArray> fileBytes(const QString &path);
+
+} // namespace testsupport
+
+namespace testsupport {
+
+// The simulated router as a child process on a free port; its console output is kept for the
+// assertions.
+class SimulatorProcess
+{
+public:
+    explicit SimulatorProcess(const QString &program) : m_program(program) {}
+    ~SimulatorProcess();
+    // Starts it and waits until it says where it listens (and, with --pty, its line).
+    bool start(const QStringList &arguments);
+    QString output();
+    quint16 port() const { return m_port; }
+    QString pty() const { return m_pty; }
+
+private:
+    QString m_program;
+    QProcess m_process;
+    QString m_output;
+    quint16 m_port = 0;
+    QString m_pty;
+};
 
 } // namespace testsupport

@@ -75,6 +75,10 @@ public:
         session->outbox = new Outbox(m_faults, std::move(write), std::move(close), this);
         m_sessions.append(session);
         say(QStringLiteral("%1: connected").arg(name));
+        if (m_noise) {
+            m_noise->start(kNoiseTickMs); // unasked traffic begins with the first link
+            m_noise = nullptr;
+        }
         return session;
     }
 
@@ -122,8 +126,10 @@ public:
         timer->setTimerType(Qt::PreciseTimer);
         auto clock = std::make_shared<QElapsedTimer>();
         auto sent = std::make_shared<qint64>(0);
-        clock->start();
         connect(timer, &QTimer::timeout, this, [=, this] {
+            if (!clock->isValid()) {
+                clock->start();
+            }
             const double elapsed = static_cast<double>(clock->nsecsElapsed()) / 1e9;
             if (seconds > 0 && elapsed >= seconds) {
                 timer->stop();
@@ -138,10 +144,15 @@ public:
                 *sent += block.size();
             }
         });
-        timer->start(kNoiseTickMs);
+        if (m_sessions.isEmpty()) {
+            m_noise = timer;
+        } else {
+            timer->start(kNoiseTickMs);
+        }
     }
 
 private:
+    QTimer *m_noise = nullptr;
     FaultOptions m_faults;
     bool m_quiet;
     QList<std::shared_ptr<Session>> m_sessions;
@@ -343,7 +354,8 @@ int main(int argc, char *argv[])
          QStringLiteral("Fault: close a connection after <n> commands."), QStringLiteral("n")},
         {QStringLiteral("silent"), QStringLiteral("Fault: answer nothing.")},
         {QStringLiteral("noise-rate"),
-         QStringLiteral("Fault: send unasked traffic at <bytes> per second."),
+         QStringLiteral("Fault: send unasked traffic at <bytes> per second to every link, "
+                        "from the first connection on."),
          QStringLiteral("bytes")},
         {QStringLiteral("noise-chunk"),
          QStringLiteral("Unasked traffic in pieces of <n> bytes (default 4096)."),

@@ -1,0 +1,267 @@
+// What the panel survives: a flood of unasked traffic, hundreds of connections, failed attempts
+// followed by good ones, and files that do not fit on the disk.
+#include "app/frmrtr.h"
+#include "platform/tcpcontrol.h"
+#include "support/testsupport.h"
+#include "tables/listfiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/mount.h>
+
+using namespace testsupport;
+
+namespace {
+
+int openDescriptors()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                                .size());
+}
+
+long long residentKiB()
+{
+    const std::optional<QByteArray> status = fileBytes(QStringLiteral("/proc/self/status"));
+    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// A small tmpfs to stand for a full disk; empty when this run may not mount one.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &path) : m_path(path)
+    {
+        m_mounted = ::mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted) {
+            ::umount(m_path.toLocal8Bit().constData());
+        }
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void floodKeepsEveryByte();
+    void connectAndCloseRepeatedly();
+    void failedAttemptThenConnect_data();
+    void failedAttemptThenConnect();
+    void namesFileOnFullDisk();
+    void listFileOnFullDisk();
+
+private:
+    void openWindow(const QString &folder);
+    bool connectTo(const QString &host, quint16 port);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<frmRTR> m_window;
+};
+
+void TestFaults::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
+    openWindow(m_dir->path());
+}
+
+void TestFaults::cleanup()
+{
+    closeMessageBoxes();
+    m_window.reset();
+    m_sim.reset();
+}
+
+void TestFaults::openWindow(const QString &folder)
+{
+    m_window = std::make_unique<frmRTR>(folder);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+bool TestFaults::connectTo(const QString &host, quint16 port)
+{
+    child<QLineEdit>(m_window.get(), "txtIP")->setText(host);
+    child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(port));
+    click(m_window.get(), "cmdConnect");
+    return QTest::qWaitFor(
+        [this] {
+            return child<QLabel>(m_window.get(), "lblStat")->text() == QStringLiteral("Connected");
+        },
+        5000);
+}
+
+void TestFaults::floodKeepsEveryByte()
+{
+    // 5 MB/s in 4 KiB pieces for 10 s.
+    QByteArray pattern;
+    for (int i = 0; i < 251; ++i) {
+        pattern += static_cast<char>((i * 7) & 0xff);
+    }
+    constexpr int kChunk = 4096;
+    QVERIFY(m_sim->start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
+                          QStringLiteral("5000000"), QStringLiteral("--noise-chunk"),
+                          QString::number(kChunk), QStringLiteral("--noise-seconds"),
+                          QStringLiteral("10"), QStringLiteral("--noise-data"),
+                          QString::fromLatin1(pattern.toHex())}));
+    int ticks = 0;
+    connect(child<QTimer>(m_window.get(), "timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
+    QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
+    ticks = 0;
+
+    static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
+    QRegularExpressionMatch done;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (done = kDone.match(m_sim->output())).hasMatch(); }, 20000));
+    const qsizetype sent = done.captured(1).toLongLong();
+    QVERIFY(sent >= 40'000'000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->global().strRxBuffer.size(), sent, 1000);
+
+    QByteArray block;
+    while (block.size() < kChunk) {
+        block += pattern;
+    }
+    block.truncate(kChunk);
+    const QByteArray &buffer = m_window->global().strRxBuffer;
+    for (qsizetype at = 0; at < buffer.size(); at += kChunk) {
+        if (QByteArrayView(buffer).sliced(at, kChunk) != block) {
+            QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
+        }
+    }
+    // The window kept working: the monitor ticked all through the flood.
+    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
+    QCOMPARE(child<QLabel>(m_window.get(), "lblStat")->text(), QStringLiteral("Connected"));
+}
+
+void TestFaults::connectAndCloseRepeatedly()
+{
+    QVERIFY(m_sim->start({QStringLiteral("--quiet")}));
+    auto *ws = child<TcpControl>(m_window.get(), "ws");
+    ws->setRemoteHost(QStringLiteral("127.0.0.1"));
+    ws->setRemotePort(m_sim->port());
+    auto cycle = [ws] {
+        ws->Connect();
+        const bool up = QTest::qWaitFor([ws] { return ws->State() == 7; }, 5000);
+        ws->Close();
+        return up;
+    };
+    for (int i = 0; i < 20; ++i) { // let lazily made things settle first
+        QVERIFY(cycle());
+    }
+    const int descriptors = openDescriptors();
+    const long long resident = residentKiB();
+    for (int i = 0; i < 500; ++i) {
+        if (!cycle()) {
+            QFAIL(qPrintable(QStringLiteral("connection %1 did not come up").arg(i)));
+        }
+    }
+    QVERIFY2(openDescriptors() <= descriptors + 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(descriptors).arg(openDescriptors())));
+    QVERIFY2(residentKiB() - resident < 2048,
+             qPrintable(QStringLiteral("%1 -> %2 KiB").arg(resident).arg(residentKiB())));
+}
+
+void TestFaults::failedAttemptThenConnect_data()
+{
+    QTest::addColumn<QString>("badHost");
+    QTest::newRow("connection refused") << QStringLiteral("127.0.0.1");
+    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid");
+}
+
+void TestFaults::failedAttemptThenConnect()
+{
+    QFETCH(QString, badHost);
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        freePort = probe.serverPort();
+    }
+    child<QLineEdit>(m_window.get(), "txtIP")->setText(badHost);
+    child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(freePort));
+    click(m_window.get(), "cmdConnect");
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(m_window.get(), "lblStat")->text(),
+                              QStringLiteral("Error"), 15000);
+    QVERIFY(m_sim->start({}));
+    QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+}
+
+void TestFaults::namesFileOnFullDisk()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder);
+    if (!disk.mounted()) {
+        QSKIP("this run may not mount a small tmpfs");
+    }
+    openWindow(folder);
+    // Two replies of 40 KB each do not fit in 64 KiB.
+    FakeRouter router([](const QByteArray &) { return QByteArray(40000, 'n') + "\r\n"; });
+    QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
+    child<QComboBox>(m_window.get(), "cmbSrcEnd")->setCurrentIndex(1);
+    click(m_window.get(), "cmdSrcDownload");
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive(), 10000);
+
+    const QList<QMessageBox *> boxes = openMessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first()->text().contains(QStringLiteral("Source.txt")),
+             qPrintable(boxes.first()->text()));
+    QVERIFY(
+        QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+void TestFaults::listFileOnFullDisk()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder);
+    if (!disk.mounted()) {
+        QSKIP("this run may not mount a small tmpfs");
+    }
+    // An old list file stays whole when the new one (about 90 KB) does not fit.
+    const QString path = tables::InputListPath(folder, 1);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    tables::Globals globals;
+    tables::InitRouterTables(globals, 1);
+    globals.InputTable(1, 1)->blnAssigned = true;
+    const std::optional<tables::ListFileFailure> failure = tables::WriteListFiles(globals, folder);
+    QVERIFY(failure);
+    QCOMPARE(failure->file, path);
+    QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("RT-IN1.LST")});
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
