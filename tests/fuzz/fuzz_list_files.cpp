@@ -1,0 +1,61 @@
+// List file lines for entries holding any texts and values: the Booleans and the number come out
+// in their fixed forms, the texts between quotes as they are.
+#include "tables/listfiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4) {
+        return 0;
+    }
+    const QByteArray rest(reinterpret_cast<const char *>(data + 4),
+                          static_cast<qsizetype>(size - 4));
+    const QList<QByteArray> texts = rest.split('\0');
+    tables::Globals globals;
+    tables::InitRouterTables(globals, 1);
+    const int entry = 1 + (data[0] | (data[1] << 8)) % tables::kLastEntry;
+    tables::InputEntry &input = *globals.InputTable(1, entry);
+    input.blnAssigned = data[2] & 1;
+    input.intPhysical = static_cast<qint16>(data[2] << 8 | data[3]);
+    input.strIconFile = texts.value(0);
+    input.strName = texts.value(1);
+    input.strShortName = texts.value(2);
+    for (int level = 0; level < tables::kLevels; ++level) {
+        input.blnLevel[static_cast<size_t>(level)] = (data[3] >> level) & 1;
+    }
+    tables::OutputEntry &output = *globals.OutputTable(1, entry);
+    output.blnAssigned = data[2] & 2;
+    output.strName = texts.value(3);
+
+    const QByteArray line = tables::InputListLine(input);
+    const QByteArray expectedStart = QByteArray(input.blnAssigned ? "#TRUE#" : "#FALSE#") + ",\"" +
+                                     input.strIconFile + "\",\"" + input.strName + "\"," +
+                                     QByteArray::number(input.intPhysical) + ",\"";
+    if (!line.startsWith(expectedStart)) {
+        std::abort();
+    }
+    const QByteArray file = tables::OutputListFile(globals, 1);
+    if (!file.endsWith("\r\n") || file.count("\r\n") < tables::kLastEntry) {
+        std::abort();
+    }
+
+    static const QString folder =
+        QDir::temp().filePath(QStringLiteral("fuzz-lists-%1").arg(::getpid()));
+    QDir().mkpath(folder);
+    if (tables::WriteListFiles(globals, folder)) {
+        std::abort();
+    }
+    QFile written(tables::OutputListPath(folder, 1));
+    if (output.blnAssigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != file)) {
+        std::abort();
+    }
+    QFile::remove(tables::InputListPath(folder, 1));
+    QFile::remove(tables::OutputListPath(folder, 1));
+    return 0;
+}
