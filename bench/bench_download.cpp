@@ -1,6 +1,7 @@
 // A full 1024-name source download against a local router that answers every request: the time
 // from the click to the written file against the 102.5 s that 1025 ticks of 100 ms take.
 #include "app/frmrtr.h"
+#include "peakmemory.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,20 +21,6 @@ namespace {
 
 constexpr double kAllowedSeconds = 102.5;
 constexpr double kGoalRatio = 1.002;
-
-long long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -79,12 +66,13 @@ int main(int argc, char *argv[])
             QFile file(window.global().strSourceFile);
             file.open(QIODevice::ReadOnly);
             const qsizetype lines = file.readAll().count('\r');
-            std::printf("name download, 1024 sources over TCP\n");
-            std::printf("  time   %.3f s for %lld lines (allowed %.1f s)\n", seconds,
-                        static_cast<long long>(lines), kAllowedSeconds);
-            std::printf("  ratio  %.4f (goal <= %.3f)  %s\n", seconds / kAllowedSeconds, kGoalRatio,
-                        seconds / kAllowedSeconds <= kGoalRatio ? "ok" : "OVER");
-            std::printf("  peak memory %.1f MiB\n", static_cast<double>(peakKiB()) / 1024);
+            const double ratio = seconds / kAllowedSeconds;
+            std::printf("| 1024-name download over TCP (%lld lines) | %.3f s (%.4fx of %.1f s) | "
+                        "<= %.3fx | %s |\n",
+                        static_cast<long long>(lines), seconds, ratio, kAllowedSeconds, kGoalRatio,
+                        ratio <= kGoalRatio ? "ok" : "over");
+            std::printf("| peak memory during the download | %.1f MiB | | |\n",
+                        static_cast<double>(peakKiB()) / 1024);
             app.quit();
         }
     });

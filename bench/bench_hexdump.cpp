@@ -49,9 +49,9 @@ int main()
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     const double one = bestSeconds(randomBytes(kMiB));
     const double eight = bestSeconds(randomBytes(8 * kMiB));
-    std::printf("HexDump\n");
-    std::printf("  1 MiB  %8.2f ms  %8.1f MB/s\n", one * 1e3, 1.048576 / one);
-    std::printf("  8 MiB  %8.2f ms  %8.1f MB/s\n", eight * 1e3, 8 * 1.048576 / eight);
-    std::printf("  growth %.2fx for 8x the input (linear: about 8)\n", eight / one);
+    const double growth = eight / one;
+    std::printf("| HexDump of 1 MiB random bytes | %.0f MB/s | linear | |\n", 1.048576 / one);
+    std::printf("| HexDump 8 MiB against 1 MiB | %.2fx the time | about 8x (linear) | %s |\n",
+                growth, growth < 10 ? "ok" : "over");
     return 0;
 }

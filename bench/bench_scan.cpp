@@ -53,9 +53,8 @@ int main(int argc, char *argv[])
     auto *make = window.findChild<QPushButton *>(QStringLiteral("cmdMakeRTR"));
     const double makeMs = bestMs([&] { make->click(); });
 
-    std::printf("duplicate scan, router 1, 1024 x 1023 pairs\n");
-    std::printf("  scan   %.3f ms (goal < %.1f ms)  %s\n", scan, kScanGoalMs,
-                scan < kScanGoalMs ? "ok" : "OVER");
-    std::printf("  Make on the window, bar included  %.2f ms\n", makeMs);
+    std::printf("| duplicate scan, router 1, 1024 x 1023 pairs | %.3f ms | < %.1f ms | %s |\n",
+                scan, kScanGoalMs, scan < kScanGoalMs ? "ok" : "over");
+    std::printf("| Make RTR Files on the window, bar included | %.2f ms | | |\n", makeMs);
     return 0;
 }

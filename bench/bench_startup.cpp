@@ -58,27 +58,41 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    std::vector<double> bareMs, panelMs, bareKiB, panelKiB;
+    struct Series
+    {
+        const char *program;
+        std::vector<double> ms;
+        std::vector<double> kib;
+    };
+    Series bare{BARE_PROGRAM, {}, {}};
+    Series text{TEXT_PROGRAM, {}, {}};
+    Series panel{PANEL_PROGRAM, {}, {}};
     for (int run = 0; run < kRuns; ++run) {
-        Sample bare{}, panel{};
-        if (!runOnce(QStringLiteral(BARE_PROGRAM), &bare) ||
-            !runOnce(QStringLiteral(PANEL_PROGRAM), &panel)) {
-            std::fprintf(stderr, "a start-up probe did not report its window\n");
-            return 1;
+        for (Series *series : {&bare, &text, &panel}) {
+            Sample sample{};
+            if (!runOnce(QString::fromLatin1(series->program), &sample)) {
+                std::fprintf(stderr, "a start-up probe did not report its window\n");
+                return 1;
+            }
+            series->ms.push_back(sample.ms);
+            series->kib.push_back(static_cast<double>(sample.peakKiB));
         }
-        bareMs.push_back(bare.ms);
-        panelMs.push_back(panel.ms);
-        bareKiB.push_back(static_cast<double>(bare.peakKiB));
-        panelKiB.push_back(static_cast<double>(panel.peakKiB));
     }
-    const double timeRatio = median(panelMs) / median(bareMs);
-    const double memoryRatio = median(panelKiB) / median(bareKiB);
-    std::printf("start-up, median of %d runs each\n", kRuns);
-    std::printf("  bare window  %7.1f ms  %7.1f MiB\n", median(bareMs), median(bareKiB) / 1024);
-    std::printf("  panel        %7.1f ms  %7.1f MiB\n", median(panelMs), median(panelKiB) / 1024);
-    std::printf("  time ratio   %.2f (goal <= %.2f, aim %.2f)  %s\n", timeRatio, kTimeGoal,
-                kTimeAim, timeRatio <= kTimeGoal ? "ok" : "OVER");
-    std::printf("  memory ratio %.2f (goal <= %.2f)  %s\n", memoryRatio, kMemoryGoal,
-                memoryRatio <= kMemoryGoal ? "ok" : "OVER");
+    const double timeRatio = median(panel.ms) / median(bare.ms);
+    const double memoryRatio = median(panel.kib) / median(bare.kib);
+    std::printf("| start-up to first painted window: bare window / one label / panel | %.1f / %.1f "
+                "/ %.1f ms | | |\n",
+                median(bare.ms), median(text.ms), median(panel.ms));
+    std::printf("| start-up, panel against the bare window | %.2fx (%.2fx against one label) | <= "
+                "%.2fx (aim %.2fx) | %s |\n",
+                timeRatio, median(panel.ms) / median(text.ms), kTimeGoal, kTimeAim,
+                timeRatio <= kTimeGoal ? "ok" : "over");
+    std::printf("| peak memory at first window: bare / one label / panel | %.1f / %.1f / %.1f MiB "
+                "| | |\n",
+                median(bare.kib) / 1024, median(text.kib) / 1024, median(panel.kib) / 1024);
+    std::printf("| peak memory, panel against the bare window | %.2fx (%.2fx against one label) | "
+                "<= %.2fx | %s |\n",
+                memoryRatio, median(panel.kib) / median(text.kib), kMemoryGoal,
+                memoryRatio <= kMemoryGoal ? "ok" : "over");
     return 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// Reports the first paint of a window, with the process's peak memory so far, and quits.
+// Reports when a window's first paint has finished, children included, with the process's peak
+// memory so far, and quits.
+#include "peakmemory.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QTextStream>
 #include <QWidget>
 
@@ -19,26 +21,19 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            std::printf("shown %lld\n", peakKiB());
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+            // Queued: runs once the whole window has been painted and flushed.
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    std::printf("shown %lld\n", peakKiB());
+                    std::fflush(stdout);
+                    QApplication::quit();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    static long long peakKiB()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return -1;
-        }
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-            }
-        }
-        return -1;
-    }
     bool m_done = false;
 };

@@ -44,13 +44,9 @@ private Q_SLOTS:
 private:
     template <typename T> T *get(const char *name)
     {
-        T *found = m_window->findChild<T *>(QLatin1String(name));
-        if (!found) {
-            qFatal("no control %s", name);
-        }
-        return found;
+        return testsupport::child<T>(m_window.get(), name);
     }
-    void click(const char *name) { QTest::mouseClick(get<QWidget>(name), Qt::LeftButton); }
+    void click(const char *name) { testsupport::click(m_window.get(), name); }
     bool connectTo(quint16 port, QTcpSocket **peer);
 
     std::unique_ptr<QTemporaryDir> m_dir;

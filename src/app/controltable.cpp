@@ -119,7 +119,7 @@ const DesignItems kDesignItems[] = {
 constexpr int kProgressMax = 1024;
 // The design font is narrower than the sans serifs found here; 7.5 pt keeps every caption inside
 // its designed width.
-constexpr qreal kFontPoints = 8;
+constexpr qreal kFontPoints = 7.5;
 constexpr qreal kFixedFontPoints = 7;
 // Lists size themselves for this many characters instead of measuring every item.
 constexpr int kListMinimumChars = 4;

@@ -7,6 +7,7 @@
 #include "platform/tcpcontrol.h"
 #include "platform/toolkit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <chrono>
 
@@ -23,6 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QString kPanelStyle = QStringLiteral("Windows");
 const QString kDesignCaption = QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download");
 const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
@@ -110,6 +114,13 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_appDir(appDir)
 {
+    // The panel is the application's one window and sets its look: the classic style it was
+    // designed in, which is also the lightest to paint at start-up.
+    if (QApplication::style()->name().compare(kPanelStyle, Qt::CaseInsensitive) != 0) {
+        if (QStyle *style = QStyleFactory::create(kPanelStyle)) {
+            QApplication::setStyle(style);
+        }
+    }
     setObjectName(QStringLiteral("frmRTR"));
     setWindowTitle(kDesignCaption);
     setFixedSize(toolkit::px(kClientWidthTwips), toolkit::px(kClientHeightTwips));
