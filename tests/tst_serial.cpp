@@ -83,7 +83,9 @@ void TestSerial::applyOpensPresetPort()
     for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
         QVERIFY2(child<QWidget>(m_window.get(), name)->isEnabled(), name);
     }
-    QCOMPARE(child<QComboBox>(m_window.get(), "cmbPort")->toolTip(), m_peer->slaveName());
+    // The list names the device each number opens.
+    QCOMPARE(child<QComboBox>(m_window.get(), "cmbPort")->itemData(0, Qt::ToolTipRole).toString(),
+             m_peer->slaveName());
 }
 
 void TestSerial::applyFailures_data()

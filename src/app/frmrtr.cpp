@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QStringListModel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include <chrono>
 
@@ -213,8 +215,8 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     connect(timeSrc, &QTimer::timeout, this, [this] { tickDownload(m_sourceDownload); });
     connect(timeDes, &QTimer::timeout, this, [this] { tickDownload(m_destinationDownload); });
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::cmdMakeRTR_Click);
-    connect(cmbPort, &QComboBox::currentIndexChanged, cmbPort,
-            [this](int index) { cmbPort->setToolTip(portDeviceName(index + 1)); });
+    // Picking a port runs no handler; hovering over the list names the device it opens.
+    cmbPort->installEventFilter(this);
 
     Form_Load();
 }
@@ -254,6 +256,16 @@ void frmRTR::Form_Load()
     for (QComboBox *list : {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd}) {
         list->setCurrentIndex(0);
     }
+}
+
+bool frmRTR::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cmbPort && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           portDeviceName(cmbPort->currentIndex() + 1), cmbPort);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmRTR::paintEvent(QPaintEvent *)

@@ -44,6 +44,7 @@ public:
     void ValidateAssignments();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -56,10 +57,12 @@ private:
     void chkCom_Click(int index);
     void ApplyConnectionMode();
 
-    // Send path and traffic display.
+    // Send path and traffic display. SendCommand is false only when the link refused the bytes
+    // (a text of nothing but spaces is not sent, and that is no failure).
     bool SendCommand(const QByteArray &text);
     void ShowTransmitted(const QByteArray &text);
     void ShowReceived(const QByteArray &text);
+    // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
 
     // TCP link.
