@@ -194,10 +194,6 @@ int intOption(const QCommandLineParser &parser, const QString &name, int lowest,
 void listenTcp(Simulator &sim, const QCommandLineParser &parser)
 {
     const QHostAddress address(parser.value(QStringLiteral("address")));
-    if (address.isNull()) {
-        usageError(QStringLiteral("--address takes an IP address, not \"%1\"")
-                       .arg(parser.value(QStringLiteral("address"))));
-    }
     auto *server = new QTcpServer(&sim);
     bool listening = false;
     if (parser.isSet(QStringLiteral("port"))) {
@@ -379,6 +375,10 @@ int main(int argc, char *argv[])
     if (!parser.positionalArguments().isEmpty()) {
         usageError(QStringLiteral("unexpected argument \"%1\"")
                        .arg(parser.positionalArguments().constFirst()));
+    }
+    if (QHostAddress(parser.value(QStringLiteral("address"))).isNull()) {
+        usageError(QStringLiteral("--address takes an IP address, not \"%1\"")
+                       .arg(parser.value(QStringLiteral("address"))));
     }
     if (parser.isSet(QStringLiteral("pty")) && parser.isSet(QStringLiteral("serial"))) {
         usageError(QStringLiteral("--pty and --serial cannot be used together"));
