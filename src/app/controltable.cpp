@@ -23,7 +23,7 @@ constexpr ControlStyles kBold = S::Bold;
 constexpr ControlStyles kBoxedLabel = S::Border | S::Centred;
 
 // clang-format off
-const ControlSpec kControls[] = {
+const ControlDesign kControls[] = {
     {"Frame5", K::Frame, nullptr, 60, 90, 8265, 3075, "Communication Settings", kBold},
     {"chkCom(0)", K::CheckBox, "Frame5", 840, 240, 2325, 255, "Connect Via TCP", kBold},
     {"chkCom(1)", K::CheckBox, "Frame5", 4590, 270, 2325, 255, "Connect Via Serial", kBold},
@@ -151,13 +151,13 @@ void colour(QWidget *widget, ControlStyles style)
     widget->setPalette(palette);
 }
 
-QWidget *create(const ControlSpec &spec, QWidget *container)
+QWidget *create(const ControlDesign &design, QWidget *container)
 {
-    const QString caption = QString::fromLatin1(spec.caption);
-    const Qt::Alignment align = spec.style.testFlag(S::Centred)
+    const QString caption = QString::fromLatin1(design.caption);
+    const Qt::Alignment align = design.style.testFlag(S::Centred)
                                     ? Qt::Alignment(Qt::AlignCenter)
                                     : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    switch (spec.kind) {
+    switch (design.kind) {
     case K::Frame: {
         // The window paints the face colour behind its outer frames in one go.
         return new QGroupBox(caption, container);
@@ -169,8 +169,8 @@ QWidget *create(const ControlSpec &spec, QWidget *container)
         // Labels show router traffic and status: plain text, never markup.
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(align);
-        label->setWordWrap(spec.style.testFlag(S::Wrap));
-        if (spec.style.testFlag(S::Border)) {
+        label->setWordWrap(design.style.testFlag(S::Wrap));
+        if (design.style.testFlag(S::Border)) {
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
         }
         return label;
@@ -184,7 +184,7 @@ QWidget *create(const ControlSpec &spec, QWidget *container)
         return new QPushButton(caption, container);
     case K::CheckBox: {
         auto *box = new QCheckBox(caption, container);
-        box->setChecked(spec.style.testFlag(S::Ticked));
+        box->setChecked(design.style.testFlag(S::Ticked));
         return box;
     }
     case K::ComboBox: {
@@ -206,7 +206,7 @@ QWidget *create(const ControlSpec &spec, QWidget *container)
 
 } // namespace
 
-std::span<const ControlSpec> windowControls()
+std::span<const ControlDesign> windowControls()
 {
     return kControls;
 }
@@ -214,17 +214,17 @@ std::span<const ControlSpec> windowControls()
 void buildControls(QWidget *form)
 {
     QHash<QByteArray, QWidget *> byName;
-    for (const ControlSpec &spec : kControls) {
-        QWidget *container = spec.container ? byName.value(spec.container) : form;
+    for (const ControlDesign &design : kControls) {
+        QWidget *container = design.container ? byName.value(design.container) : form;
         Q_ASSERT(container);
-        QWidget *widget = create(spec, container);
-        widget->setObjectName(QLatin1String(spec.name));
-        widget->setFont(fontFor(spec.style));
-        colour(widget, spec.style);
-        widget->setGeometry(toolkit::px(spec.left), toolkit::px(spec.top), toolkit::px(spec.width),
-                            toolkit::px(spec.height));
-        widget->setEnabled(!spec.style.testFlag(S::Disabled));
-        byName.insert(spec.name, widget);
+        QWidget *widget = create(design, container);
+        widget->setObjectName(QLatin1String(design.name));
+        widget->setFont(fontFor(design.style));
+        colour(widget, design.style);
+        widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top), toolkit::px(design.width),
+                            toolkit::px(design.height));
+        widget->setEnabled(!design.style.testFlag(S::Disabled));
+        byName.insert(design.name, widget);
     }
     for (const DesignItems &design : kDesignItems) {
         auto *list = qobject_cast<QComboBox *>(byName.value(design.list));

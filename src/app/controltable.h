@@ -26,7 +26,7 @@ enum class ControlStyle {
 Q_DECLARE_FLAGS(ControlStyles, ControlStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ControlStyles)
 
-struct ControlSpec
+struct ControlDesign
 {
     const char *name;
     ControlKind kind;
@@ -39,7 +39,7 @@ struct ControlSpec
     ControlStyles style;
 };
 
-std::span<const ControlSpec> windowControls();
+std::span<const ControlDesign> windowControls();
 
 // Creates every control of the table as a child of its container, named as in the table.
 void buildControls(QWidget *form);
