@@ -10,6 +10,7 @@ class TestNamesFile : public QObject
 private Q_SLOTS:
     void contents_data();
     void contents();
+    void boundedBuffer();
 };
 
 void TestNamesFile::contents_data()
@@ -36,6 +37,17 @@ void TestNamesFile::contents()
     QFETCH(QByteArray, buffer);
     QFETCH(std::optional<QByteArray>, file);
     QCOMPARE(NamesFileContents(buffer), file);
+}
+
+void TestNamesFile::boundedBuffer()
+{
+    QByteArray buffer;
+    QVERIFY(!AppendReceived(buffer, "0123456789", 16));
+    QVERIFY(!AppendReceived(buffer, "abcdef", 16));
+    QCOMPARE(buffer, QByteArray("0123456789abcdef"));
+    // Past the bound the oldest bytes go, down to half of it; the newest are kept in order.
+    QVERIFY(AppendReceived(buffer, "XY", 16));
+    QCOMPARE(buffer, QByteArray("abcdefXY"));
 }
 
 QTEST_APPLESS_MAIN(TestNamesFile)

@@ -250,10 +250,11 @@ void frmRTR::Form_Load()
         numbers.append(numberText(k));
     }
     auto *model = new QStringListModel(numbers, this);
-    for (QComboBox *list : {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd}) {
+    const std::array numberLists = {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd};
+    for (QComboBox *list : numberLists) {
         list->setModel(model);
     }
-    for (QComboBox *list : {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd}) {
+    for (QComboBox *list : numberLists) {
         list->setCurrentIndex(0);
     }
 }

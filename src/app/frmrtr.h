@@ -62,6 +62,8 @@ private:
     bool SendCommand(const QByteArray &text);
     void ShowTransmitted(const QByteArray &text);
     void ShowReceived(const QByteArray &text);
+    // Appends to strRxBuffer, which is bounded; a run that loses data to the bound is told.
+    void appendReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
 
@@ -145,6 +147,7 @@ private:
         // that failed.
         bool sendFailureReported = false;
         bool readFailureReported = false;
+        bool overflowReported = false;
     };
     Download m_sourceDownload{};
     Download m_destinationDownload{};

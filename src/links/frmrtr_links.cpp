@@ -136,7 +136,7 @@ void frmRTR::timeStat_Timer()
 void frmRTR::ws_DataArrival()
 {
     const QByteArray data = ws->GetData();
-    m_global.strRxBuffer.append(data);
+    appendReceived(data);
     ShowReceived(data);
 }
 

@@ -48,6 +48,21 @@ void frmRTR::startDownload(Download &download)
     cmdDesDownload->setEnabled(false);
     download.sendFailureReported = false;
     download.readFailureReported = false;
+    download.overflowReported = false;
+}
+
+void frmRTR::appendReceived(const QByteArray &data)
+{
+    if (!AppendReceived(m_global.strRxBuffer, data)) {
+        return;
+    }
+    for (Download *download : {&m_sourceDownload, &m_destinationDownload}) {
+        if (download->timer->isActive() && !download->overflowReported) {
+            download->overflowReported = true;
+            reportError(tr("The router sent more than the panel keeps during the download: the "
+                           "oldest data was dropped and is missing from the names file."));
+        }
+    }
 }
 
 void frmRTR::tickDownload(Download &download)
@@ -63,7 +78,7 @@ void frmRTR::tickDownload(Download &download)
                                "open. The names that did not arrive are missing from the file."));
             }
         } else if (!input->isEmpty()) {
-            m_global.strRxBuffer.append(*input);
+            appendReceived(*input);
             ShowReceived(*input);
         }
     }

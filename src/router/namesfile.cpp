@@ -17,3 +17,13 @@ std::optional<QByteArray> NamesFileContents(QByteArrayView buffer)
     }
     return contents;
 }
+
+bool AppendReceived(QByteArray &buffer, QByteArrayView data, qsizetype limit)
+{
+    buffer.append(data);
+    if (buffer.size() <= limit) {
+        return false;
+    }
+    buffer.remove(0, buffer.size() - limit / 2);
+    return true;
+}
