@@ -221,8 +221,8 @@ void buildControls(QWidget *form)
         widget->setObjectName(QLatin1String(design.name));
         widget->setFont(fontFor(design.style));
         colour(widget, design.style);
-        widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top), toolkit::px(design.width),
-                            toolkit::px(design.height));
+        widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
+                            toolkit::px(design.width), toolkit::px(design.height));
         widget->setEnabled(!design.style.testFlag(S::Disabled));
         byName.insert(design.name, widget);
     }
