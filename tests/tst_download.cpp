@@ -25,6 +25,8 @@ private Q_SLOTS:
     void endBeforeStartSendsNothing();
     void noCarriageReturnNoFile();
     void restartDuringRun();
+    void twoDownloadsShareTheCounter();
+    void endListMovesTheEnd();
     void unwritableFolder();
     void linkDownDuringRun();
 
@@ -160,6 +162,52 @@ void TestDownload::restartDuringRun()
         expected += (n > 1 ? "\n" : "") + QByteArray("Source ") + QByteArray::number(n) + "\r\n";
     }
     QCOMPARE(fileBytes(m_window->global().strSourceFile), expected);
+}
+
+void TestDownload::twoDownloadsShareTheCounter()
+{
+    connectToRouter();
+    pick("cmbSrcEnd", 19);
+    pick("cmbDesEnd", 29);
+    click(m_window.get(), "cmdSrcDownload");
+    QTRY_VERIFY(m_router->commands().size() >= 2);
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdDesDownload")->isEnabled());
+    const qsizetype before = m_router->commands().size();
+    click(m_window.get(), "cmdDesDownload");
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive() &&
+                                 !child<QTimer>(m_window.get(), "timeDes")->isActive(),
+                             10000);
+
+    // After the second start one counter runs from 1 for both kinds; each stops at its own end.
+    const QByteArrayList after = m_router->commands().mid(before);
+    int previous = 0;
+    int lastSource = 0;
+    int lastDestination = 0;
+    for (const QByteArray &command : after) {
+        const int number = command.mid(3).chopped(1).toInt();
+        QVERIFY2(number > previous, command.constData());
+        previous = number;
+        (command.startsWith(".RS") ? lastSource : lastDestination) = number;
+    }
+    QCOMPARE(after.first().mid(3), QByteArray("1\r"));
+    QVERIFY(lastSource > 0 && lastSource <= 20);
+    QCOMPARE(lastDestination, 30);
+    // Both wrote the one buffer as it stood at their end; the later file holds the earlier.
+    const std::optional<QByteArray> sources = fileBytes(m_window->global().strSourceFile);
+    const std::optional<QByteArray> destinations = fileBytes(m_window->global().strDestinationFile);
+    QVERIFY(sources && destinations);
+    QVERIFY(destinations->startsWith(*sources));
+}
+
+void TestDownload::endListMovesTheEnd()
+{
+    connectToRouter();
+    pick("cmbSrcEnd", 49);
+    click(m_window.get(), "cmdSrcDownload");
+    QTRY_VERIFY(m_router->commands().size() >= 2);
+    pick("cmbSrcEnd", 4);
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive(), 10000);
+    QCOMPARE(m_router->commands().last(), QByteArray(".RS5\r"));
 }
 
 void TestDownload::unwritableFolder()
