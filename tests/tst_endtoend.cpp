@@ -39,6 +39,8 @@ private Q_SLOTS:
     void downloadsWriteRouterNames_data();
     void downloadsWriteRouterNames();
     void routerClosesMidDownload();
+    void silentOrLateRouter_data();
+    void silentOrLateRouter();
     void unaskedRawTrafficShownLiterally();
 
 private:
@@ -189,6 +191,35 @@ void TestEndToEnd::routerClosesMidDownload()
     QCOMPARE(fileBytes(m_window->global().strSourceFile),
              expectedNamesFile({"Camera 1", "Camera 2", "Camera 3"}));
     QCOMPARE(child<QLabel>(m_window.get(), "lblTX")->text(), QStringLiteral(".RS3\r"));
+}
+
+void TestEndToEnd::silentOrLateRouter_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::newRow("silent: no file") << QStringList{QStringLiteral("--silent")} << QByteArray();
+    // Replies a second late come after the finishing tick: not in the file, but in the buffer.
+    QTest::newRow("late: replies after the run")
+        << QStringList{QStringLiteral("--delay"), QStringLiteral("1000")} << QByteArray();
+}
+
+void TestEndToEnd::silentOrLateRouter()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QByteArray, file);
+    QVERIFY(startSimulator(faults, false));
+    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    pick("cmbSrcEnd", 2);
+    download("cmdSrcDownload", "timeSrc");
+    const std::optional<QByteArray> written = fileBytes(m_window->global().strSourceFile);
+    QCOMPARE(written.value_or(QByteArray()), file);
+    QCOMPARE(written.has_value(), !file.isEmpty());
+    QVERIFY(openMessageBoxes().isEmpty());
+    QCOMPARE(child<QLabel>(m_window.get(), "lblStat")->text(), QStringLiteral("Connected"));
+    if (faults.contains(QStringLiteral("--delay"))) {
+        QTRY_COMPARE(m_window->global().strRxBuffer,
+                     QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
+    }
 }
 
 void TestEndToEnd::unaskedRawTrafficShownLiterally()
