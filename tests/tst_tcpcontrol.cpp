@@ -6,6 +6,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tcpstate;
 
 class TestTcpControl : public QObject
@@ -17,6 +22,7 @@ private Q_SLOTS:
     void refusesSendUnlessConnected();
     void failedAttemptsReadError_data();
     void failedAttemptsReadError();
+    void attemptWithoutAnswerTimesOut();
     void peerCloseAfterData();
     void closeAndReconnect();
 
@@ -113,6 +119,34 @@ void TestTcpControl::failedAttemptsReadError()
     QCOMPARE(m_ws->State(), kError);
     m_ws->Close();
     QCOMPARE(m_ws->State(), kClosed);
+}
+
+void TestTcpControl::attemptWithoutAnswerTimesOut()
+{
+    // A listener whose queue is full drops further connection requests unanswered, so the next
+    // attempt hangs as one to a router that is switched off would.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
+    // A queue of length 0 holds one connection; once it is in, nothing else gets an answer.
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_COMPARE(filler.state(), QAbstractSocket::ConnectedState);
+
+    m_ws->setConnectTimeout(std::chrono::milliseconds(500));
+    m_ws->setRemotePort(port);
+    m_ws->Connect();
+    QVERIFY(m_ws->State() != kConnected);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->State(), kError, 5000);
+    QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
+    ::close(listener);
 }
 
 void TestTcpControl::peerCloseAfterData()

@@ -32,6 +32,11 @@ TcpControl::TcpControl(QObject *parent)
     });
 }
 
+void TcpControl::setConnectTimeout(std::chrono::milliseconds timeout)
+{
+    m_connectTimer->setInterval(timeout);
+}
+
 void TcpControl::Connect()
 {
     dropSocket();

@@ -21,6 +21,8 @@ public:
 
     explicit TcpControl(QObject *parent);
 
+    // Tests shorten the bound to see an attempt that never answers end.
+    void setConnectTimeout(std::chrono::milliseconds timeout);
     void setRemoteHost(const QString &host) { m_host = host; }
     void setRemotePort(quint16 port) { m_port = port; }
     QString remoteHost() const { return m_host; }
