@@ -60,16 +60,13 @@ void TestDownload::cleanup()
 
 void TestDownload::openWindow(const QString &folder)
 {
-    m_window = std::make_unique<frmRTR>(folder);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = openPanel(folder);
+    QVERIFY(m_window);
 }
 
 void TestDownload::connectToRouter()
 {
-    child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(m_router->port()));
-    click(m_window.get(), "cmdConnect");
-    QTRY_COMPARE(child<QLabel>(m_window.get(), "lblStat")->text(), QStringLiteral("Connected"));
+    QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
 }
 
 void TestDownload::runDownload(const char *button, const char *timer)

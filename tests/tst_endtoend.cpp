@@ -60,9 +60,8 @@ void TestEndToEnd::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
-    m_window = std::make_unique<frmRTR>(m_dir->path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = openPanel(m_dir->path());
+    QVERIFY(m_window);
 }
 
 void TestEndToEnd::cleanup()

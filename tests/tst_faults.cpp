@@ -101,21 +101,13 @@ void TestFaults::cleanup()
 
 void TestFaults::openWindow(const QString &folder)
 {
-    m_window = std::make_unique<frmRTR>(folder);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = openPanel(folder);
+    QVERIFY(m_window);
 }
 
 bool TestFaults::connectTo(const QString &host, quint16 port)
 {
-    child<QLineEdit>(m_window.get(), "txtIP")->setText(host);
-    child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(port));
-    click(m_window.get(), "cmdConnect");
-    return QTest::qWaitFor(
-        [this] {
-            return child<QLabel>(m_window.get(), "lblStat")->text() == QStringLiteral("Connected");
-        },
-        5000);
+    return connectPanel(*m_window, host, port);
 }
 
 void TestFaults::floodKeepsEveryByte()

@@ -26,9 +26,8 @@ private:
 void TestMake::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_window = std::make_unique<frmRTR>(m_dir->path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = openPanel(m_dir->path());
+    QVERIFY(m_window);
 }
 
 void TestMake::cleanup()

@@ -52,9 +52,8 @@ void TestSerial::init()
     const QString slave = m_peer->slaveName();
     setPortNameResolver([slave](int port) { return port == 1 ? slave : kMissingDevice; });
     m_dir = std::make_unique<QTemporaryDir>();
-    m_window = std::make_unique<frmRTR>(m_dir->path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = openPanel(m_dir->path());
+    QVERIFY(m_window);
     click(m_window.get(), "chkCom(1)");
     QVERIFY(!m_window->global().blnUseTCP);
 }

@@ -57,9 +57,8 @@ private:
 void TestWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_window = std::make_unique<frmRTR>(m_dir->path());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = testsupport::openPanel(m_dir->path());
+    QVERIFY(m_window);
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost));
 }

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "app/frmrtr.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -217,12 +219,34 @@ void PtyPeer::hangUp()
 } // namespace testsupport
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace testsupport {
 
 void click(const QObject *window, const char *name)
 {
     QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
+}
+
+std::unique_ptr<frmRTR> openPanel(const QString &folder)
+{
+    auto window = std::make_unique<frmRTR>(folder);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        return nullptr;
+    }
+    return window;
+}
+
+bool connectPanel(const frmRTR &window, const QString &host, quint16 port)
+{
+    child<QLineEdit>(&window, "txtIP")->setText(host);
+    child<QLineEdit>(&window, "txtPort")->setText(QString::number(port));
+    click(&window, "cmdConnect");
+    auto *status = child<QLabel>(&window, "lblStat");
+    return QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); },
+                           5000);
 }
 
 std::optional<QByteArray> fileBytes(const QString &path)

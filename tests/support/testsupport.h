@@ -11,6 +11,7 @@
 #include <optional>
 
 class QSocketNotifier;
+class frmRTR;
 class QTcpServer;
 class QTcpSocket;
 
@@ -112,6 +113,11 @@ template <typename T> T *child(const QObject *window, const char *name)
 }
 
 void click(const QObject *window, const char *name);
+
+// The panel's window writing its files in folder, shown and exposed; null when it did not show.
+std::unique_ptr<frmRTR> openPanel(const QString &folder);
+// Types the host and port, clicks Connect and waits until the monitor shows "Connected".
+bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
 
 // The whole content of a file, or an empty optional when there is no such file.
 std::optional<QByteArray> fileBytes(const QString &path);
