@@ -206,11 +206,6 @@ QWidget *create(const ControlDesign &design, QWidget *container)
 
 } // namespace
 
-std::span<const ControlDesign> windowControls()
-{
-    return kControls;
-}
-
 void buildControls(QWidget *form)
 {
     QHash<QByteArray, QWidget *> byName;

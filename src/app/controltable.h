@@ -2,8 +2,6 @@
 
 #include <QFlags>
 
-#include <span>
-
 class QWidget;
 
 // The window as designed: every control, its container and its place in twips.
@@ -38,8 +36,6 @@ struct ControlDesign
     const char *caption;
     ControlStyles style;
 };
-
-std::span<const ControlDesign> windowControls();
 
 // Creates every control of the table as a child of its container, named as in the table.
 void buildControls(QWidget *form);

@@ -32,7 +32,6 @@ public:
     explicit frmRTR(const QString &appDir, QWidget *parent = nullptr);
 
     const Global &global() const { return m_global; }
-    QString appDir() const { return m_appDir; }
 
     // The controls that follow the link state, in the order they are switched.
     static const std::array<const char *, 36> &routerControlSet();

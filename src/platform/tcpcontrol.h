@@ -25,8 +25,6 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout);
     void setRemoteHost(const QString &host) { m_host = host; }
     void setRemotePort(quint16 port) { m_port = port; }
-    QString remoteHost() const { return m_host; }
-    quint16 remotePort() const { return m_port; }
 
     void Connect();
     void Close();

@@ -12,15 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-QString sendFailedText()
-{
-    return frmRTR::tr("The command could not be sent: the router link is down.");
-}
-
-} // namespace
-
 void frmRTR::cmdTake_Click()
 {
     std::array<bool, kLevelCount> levels{};
@@ -30,7 +21,7 @@ void frmRTR::cmdTake_Click()
     const QByteArray request = ComposeTakeRequest(levels, cmbSRC->currentText().toLatin1(),
                                                   cmbDES->currentText().toLatin1());
     if (!SendCommand(BuildTakeCommand(request))) {
-        reportError(sendFailedText());
+        reportError(tr("The command could not be sent: the router link is down."));
     }
 }
 
