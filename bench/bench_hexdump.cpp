@@ -1,5 +1,5 @@
 // HexDump throughput on random bytes, and its growth from 1 MiB to 8 MiB (linear means ~8x).
-#include "links/hexdump.h"
+#include "core/hexdump.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // The duplicate scan of router 1 with every entry assigned and none duplicated, so every one of
 // the 1024 x 1023 ordered pairs is tested; then the whole Make command on the window, bar included.
 #include "app/frmrtr.h"
-#include "tables/validation.h"
+#include "core/validation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         globals.OutputTable(1, n)->blnAssigned = true;
     }
     bool found = false;
-    const double scan = bestMs([&] { found |= tables::FindFirstDuplicate(globals).has_value(); });
+    const double scan = bestMs([&] { found |= tables::findFirstDuplicate(globals).has_value(); });
     if (found) {
         std::fprintf(stderr, "the scan found a duplicate where there is none\n");
         return 1;

@@ -1,4 +1,4 @@
-#include "router/commands.h"
+#include "core/commands.h"
 
 #include <QTest>
 
@@ -75,13 +75,13 @@ void TestCommands::composedRequest()
 {
     const std::array<bool, kLevelCount> levels = {true,  true,  true,  false,
                                                   false, false, false, true};
-    QCOMPARE(ComposeTakeRequest(levels, "0005", "0010"),
+    QCOMPARE(composeTakeRequest(levels, "0005", "0010"),
              QByteArray("C 1110000100050010").leftJustified(35, ' '));
     // Longer texts are cut at four characters, shorter ones leave their field blank.
-    const QByteArray odd = ComposeTakeRequest(levels, "123456", "7");
+    const QByteArray odd = composeTakeRequest(levels, "123456", "7");
     QCOMPARE(odd.size(), kTakeRequestLength);
     QCOMPARE(odd.mid(10, 8), QByteArray("12347   "));
-    QCOMPARE(ComposeTakeRequest(levels, "", "").mid(10, 8), QByteArray(8, ' '));
+    QCOMPARE(composeTakeRequest(levels, "", "").mid(10, 8), QByteArray(8, ' '));
 }
 
 QTEST_APPLESS_MAIN(TestCommands)

@@ -1,8 +1,8 @@
 // The panel's window against the simulated router running as a separate program, over TCP and
 // over a pseudo-terminal.
 #include "app/frmrtr.h"
-#include "platform/portnames.h"
-#include "support/testsupport.h"
+#include "links/portnames.h"
+#include "panelsupport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +27,7 @@ QByteArray expectedNamesFile(const QByteArrayList &names)
 
 } // namespace
 
-class TestEndToEnd : public QObject
+class TestEndToEnd : public PanelTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -45,31 +45,21 @@ private Q_SLOTS:
 
 private:
     bool startSimulator(const QStringList &arguments, bool serial);
-    void pick(const char *list, int index)
-    {
-        child<QComboBox>(m_window.get(), list)->setCurrentIndex(index);
-    }
     void download(const char *button, const char *timer);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SimulatorProcess> m_sim;
-    std::unique_ptr<frmRTR> m_window;
 };
 
 void TestEndToEnd::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
     m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
-    m_window = openPanel(m_dir->path());
-    QVERIFY(m_window);
+    openWindow();
 }
 
 void TestEndToEnd::cleanup()
 {
-    closeMessageBoxes();
-    m_window.reset();
+    closeWindow();
     m_sim.reset();
-    setPortNameResolver({});
 }
 
 bool TestEndToEnd::startSimulator(const QStringList &arguments, bool serial)
@@ -81,25 +71,24 @@ bool TestEndToEnd::startSimulator(const QStringList &arguments, bool serial)
     if (!m_sim->start(all)) {
         return false;
     }
-    auto *status = serial ? child<QLabel>(m_window.get(), "lblPort")
-                          : child<QLabel>(m_window.get(), "lblStat");
+    auto *status = serial ? get<QLabel>("lblPort") : get<QLabel>("lblStat");
     const QString up = serial ? QStringLiteral("Open") : QStringLiteral("Connected");
     if (serial) {
         const QString device = m_sim->pty();
-        setPortNameResolver([device](int) { return device; });
-        click(m_window.get(), "chkCom(1)");
-        click(m_window.get(), "cmdPort");
+        setPortNameRule(*m_window, [device](int) { return device; });
+        click("chkCom(1)");
+        click("cmdPort");
     } else {
-        child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(m_sim->port()));
-        click(m_window.get(), "cmdConnect");
+        get<QLineEdit>("txtPort")->setText(QString::number(m_sim->port()));
+        click("cmdConnect");
     }
     return QTest::qWaitFor([&] { return status->text() == up; }, 5000);
 }
 
 void TestEndToEnd::download(const char *button, const char *timer)
 {
-    auto *ticks = child<QTimer>(m_window.get(), timer);
-    click(m_window.get(), button);
+    auto *ticks = get<QTimer>(timer);
+    click(button);
     QVERIFY(ticks->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
 }
@@ -115,10 +104,10 @@ void TestEndToEnd::takeReachesRouter()
 {
     QFETCH(bool, serial);
     QVERIFY(startSimulator({}, serial));
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     pick("cmbSRC", 4);
     pick("cmbDES", 9);
-    click(m_window.get(), "cmdTake");
+    click("cmdTake");
     for (const char *level : {"V", "A", "B"}) {
         const QString line =
             QStringLiteral("crosspoint %1: destination 10 <- source 5").arg(QLatin1String(level));
@@ -126,8 +115,7 @@ void TestEndToEnd::takeReachesRouter()
     }
     QVERIFY(!m_sim->output().contains(QStringLiteral("crosspoint C")));
     if (!serial) {
-        QTRY_COMPARE(child<QLabel>(m_window.get(), "lblRX")->text(),
-                     QStringLiteral("OK 10,5 VAB\r\n"));
+        QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("OK 10,5 VAB\r\n"));
     }
 }
 
@@ -157,7 +145,7 @@ void TestEndToEnd::downloadsWriteRouterNames()
     file.write("Studio A\nStudio B\n<b>Bold</b>\nCaf\xe9 4\n");
     file.close();
     QVERIFY(startSimulator(faults + QStringList{QStringLiteral("--sources"), names}, serial));
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
 
     pick("cmbSrcStart", 1);
     pick("cmbSrcEnd", 3);
@@ -165,7 +153,7 @@ void TestEndToEnd::downloadsWriteRouterNames()
     QCOMPARE(fileBytes(m_window->global().strSourceFile),
              expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
 
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdDesDownload")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
     pick("cmbDesStart", 31);
     pick("cmbDesEnd", 33);
     download("cmdDesDownload", "timeDes");
@@ -176,20 +164,19 @@ void TestEndToEnd::downloadsWriteRouterNames()
 void TestEndToEnd::routerClosesMidDownload()
 {
     QVERIFY(startSimulator({QStringLiteral("--close-after"), QStringLiteral("3")}, false));
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 7);
-    click(m_window.get(), "cmdSrcDownload");
-    QTRY_COMPARE(child<QLabel>(m_window.get(), "lblStat")->text(),
-                 QStringLiteral("Peer is closing the connection"));
-    QTRY_VERIFY(!child<QWidget>(m_window.get(), "frameDownload")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive(), 10000);
+    click("cmdSrcDownload");
+    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
+    QTRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first()->text().contains(QStringLiteral("could not send")));
     QCOMPARE(fileBytes(m_window->global().strSourceFile),
              expectedNamesFile({"Camera 1", "Camera 2", "Camera 3"}));
-    QCOMPARE(child<QLabel>(m_window.get(), "lblTX")->text(), QStringLiteral(".RS3\r"));
+    QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".RS3\r"));
 }
 
 void TestEndToEnd::silentOrLateRouter_data()
@@ -207,14 +194,14 @@ void TestEndToEnd::silentOrLateRouter()
     QFETCH(QStringList, faults);
     QFETCH(QByteArray, file);
     QVERIFY(startSimulator(faults, false));
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
     download("cmdSrcDownload", "timeSrc");
     const std::optional<QByteArray> written = fileBytes(m_window->global().strSourceFile);
     QCOMPARE(written.value_or(QByteArray()), file);
     QCOMPARE(written.has_value(), !file.isEmpty());
     QVERIFY(openMessageBoxes().isEmpty());
-    QCOMPARE(child<QLabel>(m_window.get(), "lblStat")->text(), QStringLiteral("Connected"));
+    QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {
         QTRY_COMPARE(m_window->global().strRxBuffer,
                      QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
@@ -229,8 +216,8 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
                             QStringLiteral("--noise-chunk"), QString::number(pattern.size()),
                             QStringLiteral("--noise-data"), QString::fromLatin1(pattern.toHex())},
                            false));
-    auto *text = child<QLabel>(m_window.get(), "lblRX");
-    auto *hex = child<QLabel>(m_window.get(), "lblRXHex");
+    auto *text = get<QLabel>("lblRX");
+    auto *hex = get<QLabel>("lblRXHex");
     QTRY_VERIFY(!text->text().isEmpty());
     // A read may hold more than one piece: the labels show whole repeats of it.
     const QString shown = QString::fromLatin1(pattern);

@@ -1,9 +1,9 @@
 // What the panel survives: a flood of unasked traffic, hundreds of connections, failed attempts
 // followed by good ones, and files that do not fit on the disk.
 #include "app/frmrtr.h"
-#include "platform/tcpcontrol.h"
-#include "support/testsupport.h"
-#include "tables/listfiles.h"
+#include "core/listfiles.h"
+#include "links/tcpcontrol.h"
+#include "panelsupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-class TestFaults : public QObject
+class TestFaults : public PanelTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -77,32 +77,21 @@ private Q_SLOTS:
     void listFileOnFullDisk();
 
 private:
-    void openWindow(const QString &folder);
     bool connectTo(const QString &host, quint16 port);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SimulatorProcess> m_sim;
-    std::unique_ptr<frmRTR> m_window;
 };
 
 void TestFaults::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
     m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
-    openWindow(m_dir->path());
+    openWindow();
 }
 
 void TestFaults::cleanup()
 {
-    closeMessageBoxes();
-    m_window.reset();
+    closeWindow();
     m_sim.reset();
-}
-
-void TestFaults::openWindow(const QString &folder)
-{
-    m_window = openPanel(folder);
-    QVERIFY(m_window);
 }
 
 bool TestFaults::connectTo(const QString &host, quint16 port)
@@ -124,7 +113,7 @@ void TestFaults::floodKeepsEveryByte()
                           QStringLiteral("10"), QStringLiteral("--noise-data"),
                           QString::fromLatin1(pattern.toHex())}));
     int ticks = 0;
-    connect(child<QTimer>(m_window.get(), "timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
+    connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
     ticks = 0;
 
@@ -149,13 +138,13 @@ void TestFaults::floodKeepsEveryByte()
     }
     // The window kept working: the monitor ticked all through the flood.
     QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
-    QCOMPARE(child<QLabel>(m_window.get(), "lblStat")->text(), QStringLiteral("Connected"));
+    QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
 }
 
 void TestFaults::connectAndCloseRepeatedly()
 {
     QVERIFY(m_sim->start({QStringLiteral("--quiet")}));
-    auto *ws = child<TcpControl>(m_window.get(), "ws");
+    auto *ws = get<TcpControl>("ws");
     ws->setRemoteHost(QStringLiteral("127.0.0.1"));
     ws->setRemotePort(m_sim->port());
     auto cycle = [ws] {
@@ -196,14 +185,13 @@ void TestFaults::failedAttemptThenConnect()
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         freePort = probe.serverPort();
     }
-    child<QLineEdit>(m_window.get(), "txtIP")->setText(badHost);
-    child<QLineEdit>(m_window.get(), "txtPort")->setText(QString::number(freePort));
-    click(m_window.get(), "cmdConnect");
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(m_window.get(), "lblStat")->text(),
-                              QStringLiteral("Error"), 15000);
+    get<QLineEdit>("txtIP")->setText(badHost);
+    get<QLineEdit>("txtPort")->setText(QString::number(freePort));
+    click("cmdConnect");
+    QTRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
     QVERIFY(m_sim->start({}));
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
-    QTRY_VERIFY(child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 }
 
 void TestFaults::namesFileOnFullDisk()
@@ -218,9 +206,9 @@ void TestFaults::namesFileOnFullDisk()
     // Two replies of 40 KB each do not fit in 64 KiB.
     FakeRouter router([](const QByteArray &) { return QByteArray(40000, 'n') + "\r\n"; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
-    child<QComboBox>(m_window.get(), "cmbSrcEnd")->setCurrentIndex(1);
-    click(m_window.get(), "cmdSrcDownload");
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(m_window.get(), "timeSrc")->isActive(), 10000);
+    get<QComboBox>("cmbSrcEnd")->setCurrentIndex(1);
+    click("cmdSrcDownload");
+    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -239,7 +227,7 @@ void TestFaults::listFileOnFullDisk()
         QSKIP("this run may not mount a small tmpfs");
     }
     // An old list file stays whole when the new one (about 90 KB) does not fit.
-    const QString path = tables::InputListPath(folder, 1);
+    const QString path = tables::inputListPath(folder, 1);
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old\r\n");

@@ -1,4 +1,4 @@
-#include "links/hexdump.h"
+#include "core/hexdump.h"
 
 #include <QTest>
 
@@ -39,21 +39,12 @@ void TestHexDump::everyByte()
     for (int i = 0; i < 40000; ++i) {
         text += static_cast<char>(i % 256);
     }
-    const QByteArray dump = HexDump(text);
-    const QList<QByteArray> codes = dump.split(' ');
-    QCOMPARE(dump.right(2), QByteArray("  "));
-    QByteArrayList nonEmpty;
-    for (const QByteArray &code : codes) {
-        if (!code.isEmpty()) {
-            nonEmpty.append(code);
-        }
+    // Each code exactly as written: upper case, no leading zero, two spaces after it.
+    QByteArray expected;
+    for (const char ch : text) {
+        expected += QByteArray::number(static_cast<unsigned char>(ch), 16).toUpper() + "  ";
     }
-    QCOMPARE(nonEmpty.size(), text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QCOMPARE(nonEmpty[i].toInt(nullptr, 16), static_cast<unsigned char>(text[i]));
-        QCOMPARE(nonEmpty[i], nonEmpty[i].toUpper());
-        QVERIFY(nonEmpty[i].size() == 1 || nonEmpty[i][0] != '0');
-    }
+    QCOMPARE(HexDump(text), expected);
 }
 
 QTEST_APPLESS_MAIN(TestHexDump)

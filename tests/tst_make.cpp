@@ -1,5 +1,5 @@
 #include "app/frmrtr.h"
-#include "support/testsupport.h"
+#include "panelsupport.h"
 
 #include <QDir>
 #include <QProgressBar>
@@ -9,7 +9,7 @@
 
 using namespace testsupport;
 
-class TestMake : public QObject
+class TestMake : public PanelTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -17,23 +17,16 @@ private Q_SLOTS:
     void cleanup();
     void makeWithDefaultTables();
     void duplicateReportedInBox();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<frmRTR> m_window;
 };
 
 void TestMake::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_window = openPanel(m_dir->path());
-    QVERIFY(m_window);
+    openWindow();
 }
 
 void TestMake::cleanup()
 {
-    closeMessageBoxes();
-    m_window.reset();
+    closeWindow();
 }
 
 void TestMake::makeWithDefaultTables()
@@ -46,10 +39,10 @@ void TestMake::makeWithDefaultTables()
     globals.InputTable(1, 2)->intPhysical = 1;
     globals.blnMakeFailed = true;
 
-    auto *bar = child<QProgressBar>(m_window.get(), "progBar");
+    auto *bar = get<QProgressBar>("progBar");
     QSignalSpy values(bar, &QProgressBar::valueChanged);
     m_window->EnableRouterControls(true);
-    click(m_window.get(), "cmdMakeRTR");
+    click("cmdMakeRTR");
 
     QCOMPARE(values.size(), 1025);
     QCOMPARE(values.first().first().toInt(), 1);
@@ -73,7 +66,7 @@ void TestMake::duplicateReportedInBox()
         globals.OutputTable(1, n)->blnAssigned = true;
         globals.OutputTable(1, n)->intPhysical = 3;
     }
-    auto *bar = child<QProgressBar>(m_window.get(), "progBar");
+    auto *bar = get<QProgressBar>("progBar");
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -1,4 +1,4 @@
-#include "router/namesfile.h"
+#include "core/namesfile.h"
 
 #include <QTest>
 
@@ -36,17 +36,17 @@ void TestNamesFile::contents()
 {
     QFETCH(QByteArray, buffer);
     QFETCH(std::optional<QByteArray>, file);
-    QCOMPARE(NamesFileContents(buffer), file);
+    QCOMPARE(namesFileContents(buffer), file);
 }
 
 void TestNamesFile::boundedBuffer()
 {
     QByteArray buffer;
-    QVERIFY(!AppendReceived(buffer, "0123456789", 16));
-    QVERIFY(!AppendReceived(buffer, "abcdef", 16));
+    QVERIFY(!appendBounded(buffer, "0123456789", 16));
+    QVERIFY(!appendBounded(buffer, "abcdef", 16));
     QCOMPARE(buffer, QByteArray("0123456789abcdef"));
     // Past the bound the oldest bytes go, down to half of it; the newest are kept in order.
-    QVERIFY(AppendReceived(buffer, "XY", 16));
+    QVERIFY(appendBounded(buffer, "XY", 16));
     QCOMPARE(buffer, QByteArray("abcdefXY"));
 }
 

@@ -1,4 +1,4 @@
-#include "links/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QTest>
 

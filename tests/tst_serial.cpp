@@ -1,7 +1,7 @@
 #include "app/frmrtr.h"
-#include "platform/portnames.h"
-#include "platform/serialcontrol.h"
-#include "support/testsupport.h"
+#include "links/portnames.h"
+#include "links/serialcontrol.h"
+#include "panelsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@ namespace {
 const QString kMissingDevice = QStringLiteral("/dev/ttyNOPE-panel-test");
 }
 
-class TestSerial : public QObject
+class TestSerial : public PanelTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -37,38 +37,32 @@ private Q_SLOTS:
     void downloadOnClosedPortReportsOnce();
 
 private:
-    QLabel *label(const char *name) { return child<QLabel>(m_window.get(), name); }
+    QLabel *label(const char *name) { return get<QLabel>(name); }
     bool applyAndWaitOpen();
 
     std::unique_ptr<PtyPeer> m_peer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<frmRTR> m_window;
 };
 
 void TestSerial::init()
 {
     m_peer = std::make_unique<PtyPeer>();
     QVERIFY(m_peer->isValid());
+    openWindow();
     const QString slave = m_peer->slaveName();
-    setPortNameResolver([slave](int port) { return port == 1 ? slave : kMissingDevice; });
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_window = openPanel(m_dir->path());
-    QVERIFY(m_window);
-    click(m_window.get(), "chkCom(1)");
+    setPortNameRule(*m_window, [slave](int port) { return port == 1 ? slave : kMissingDevice; });
+    click("chkCom(1)");
     QVERIFY(!m_window->global().blnUseTCP);
 }
 
 void TestSerial::cleanup()
 {
-    closeMessageBoxes();
-    m_window.reset();
+    closeWindow();
     m_peer.reset();
-    setPortNameResolver({});
 }
 
 bool TestSerial::applyAndWaitOpen()
 {
-    click(m_window.get(), "cmdPort");
+    click("cmdPort");
     return QTest::qWaitFor([this] { return label("lblPort")->text() == QStringLiteral("Open"); },
                            5000);
 }
@@ -76,14 +70,14 @@ bool TestSerial::applyAndWaitOpen()
 void TestSerial::applyOpensPresetPort()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    auto *comm = get<SerialControl>("Comm");
     QCOMPARE(comm->commPort(), 1);
     QCOMPARE(comm->settings(), QStringLiteral("9600,N,8,1"));
     for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
-        QVERIFY2(child<QWidget>(m_window.get(), name)->isEnabled(), name);
+        QVERIFY2(get<QWidget>(name)->isEnabled(), name);
     }
     // The list names the device each number opens.
-    QCOMPARE(child<QComboBox>(m_window.get(), "cmbPort")->itemData(0, Qt::ToolTipRole).toString(),
+    QCOMPARE(get<QComboBox>("cmbPort")->itemData(0, Qt::ToolTipRole).toString(),
              m_peer->slaveName());
 }
 
@@ -103,29 +97,29 @@ void TestSerial::applyFailures()
     QFETCH(int, portIndex);
     QFETCH(int, stopIndex);
     QFETCH(QStringList, mentions);
-    child<QComboBox>(m_window.get(), "cmbPort")->setCurrentIndex(portIndex);
-    child<QComboBox>(m_window.get(), "cmbStop")->setCurrentIndex(stopIndex);
+    get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
+    get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     closeNextModalBox(&text, &title, &icon);
-    click(m_window.get(), "cmdPort");
+    click("cmdPort");
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Critical);
     for (const QString &mention : mentions) {
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
-    QVERIFY(!child<SerialControl>(m_window.get(), "Comm")->PortOpen());
+    QVERIFY(!get<SerialControl>("Comm")->PortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
-    QVERIFY(!child<QWidget>(m_window.get(), "frameTake")->isEnabled());
+    QVERIFY(!get<QWidget>("frameTake")->isEnabled());
 }
 
 void TestSerial::applyReopensWithNewSettings()
 {
     QVERIFY(applyAndWaitOpen());
-    child<QComboBox>(m_window.get(), "cmbRate")->setCurrentIndex(8);
-    click(m_window.get(), "cmdPort");
-    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    get<QComboBox>("cmbRate")->setCurrentIndex(8);
+    click("cmdPort");
+    auto *comm = get<SerialControl>("Comm");
     QVERIFY(comm->PortOpen());
     QCOMPARE(comm->settings(), QStringLiteral("38400,N,8,1"));
     QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
@@ -134,9 +128,9 @@ void TestSerial::applyReopensWithNewSettings()
 void TestSerial::takeOverSerial()
 {
     QVERIFY(applyAndWaitOpen());
-    child<QComboBox>(m_window.get(), "cmbSRC")->setCurrentIndex(4);
-    child<QComboBox>(m_window.get(), "cmbDES")->setCurrentIndex(9);
-    click(m_window.get(), "cmdTake");
+    get<QComboBox>("cmbSRC")->setCurrentIndex(4);
+    get<QComboBox>("cmbDES")->setCurrentIndex(9);
+    click("cmdTake");
     QByteArray line;
     QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 10; }));
     QCOMPARE(line, QByteArray(".SVAB10,5\r"));
@@ -146,14 +140,14 @@ void TestSerial::takeOverSerial()
 void TestSerial::getAndClear()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *port = child<SerialControl>(m_window.get(), "Comm")->findChild<QSerialPort *>();
+    auto *port = get<SerialControl>("Comm")->findChild<QSerialPort *>();
     QSignalSpy arrived(port, &QSerialPort::readyRead);
 
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
     QVERIFY(arrived.wait());
     QTRY_COMPARE(port->bytesAvailable(), raw.size());
-    click(m_window.get(), "cmdGet");
+    click("cmdGet");
     QCOMPARE(m_window->global().strCommRead, raw);
     QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(label("lblRXHex")->text(),
@@ -161,39 +155,43 @@ void TestSerial::getAndClear()
     QVERIFY(m_window->global().strRxBuffer.isEmpty()); // Get does not collect
 
     // Nothing waiting: Get blanks the Receive area.
-    click(m_window.get(), "cmdGet");
+    click("cmdGet");
     QVERIFY(m_window->global().strCommRead.isEmpty());
     QVERIFY(label("lblRX")->text().isEmpty());
     QVERIFY(label("lblRXHex")->text().isEmpty());
-    QVERIFY(child<QLineEdit>(m_window.get(), "txtRX")->text().isEmpty());
+    QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty());
 
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
     QVERIFY(arrived.wait());
-    click(m_window.get(), "cmdGet");
+    click("cmdGet");
     m_peer->write("discard me");
     QVERIFY(arrived.wait());
-    click(m_window.get(), "cmdClear");
+    click("cmdClear");
     QVERIFY(label("lblRX")->text().isEmpty());
-    QCOMPARE(child<QLineEdit>(m_window.get(), "txtRX")->text(), QStringLiteral("keep"));
-    click(m_window.get(), "cmdGet");
+    QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("keep"));
+    click("cmdGet");
     QVERIFY(m_window->global().strCommRead.isEmpty());
 }
 
 void TestSerial::farEndHangUpClosesPort()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *comm = child<SerialControl>(m_window.get(), "Comm");
+    auto *comm = get<SerialControl>("Comm");
     m_peer->hangUp();
     QTRY_VERIFY(!comm->PortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
-    QVERIFY(!child<QWidget>(m_window.get(), "cmdTake")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    // The caption stays the state; the tooltip says why the port closed.
+    QVERIFY2(label("lblPort")->toolTip().contains(QStringLiteral("failed and was closed")),
+             qPrintable(label("lblPort")->toolTip()));
 
     // A new line and the next Apply work again.
     m_peer = std::make_unique<PtyPeer>();
     const QString slave = m_peer->slaveName();
-    setPortNameResolver([slave](int) { return slave; });
+    setPortNameRule(*m_window, [slave](int) { return slave; });
     QVERIFY(applyAndWaitOpen());
+    QTRY_VERIFY(label("lblPort")->toolTip().isEmpty());
 }
 
 void TestSerial::serialDownload()
@@ -202,15 +200,15 @@ void TestSerial::serialDownload()
     m_peer->answerWith(nameReply);
     // Waiting before the click is discarded.
     m_peer->write("stale\r");
-    child<QComboBox>(m_window.get(), "cmbSrcStart")->setCurrentIndex(2);
-    child<QComboBox>(m_window.get(), "cmbSrcEnd")->setCurrentIndex(4);
-    auto *timer = child<QTimer>(m_window.get(), "timeSrc");
-    click(m_window.get(), "cmdSrcDownload");
+    get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
+    get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
+    auto *timer = get<QTimer>("timeSrc");
+    click("cmdSrcDownload");
     QVERIFY(timer->isActive());
     QTRY_VERIFY(!timer->isActive());
     QCOMPARE(fileBytes(m_window->global().strSourceFile),
              QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
-    QVERIFY(child<QWidget>(m_window.get(), "cmdSrcDownload")->isEnabled());
+    QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
 }
 
@@ -218,9 +216,9 @@ void TestSerial::downloadOnClosedPortReportsOnce()
 {
     // The port never opened; the monitor has not ticked yet, so the controls are still usable.
     m_window->EnableRouterControls(true);
-    child<QComboBox>(m_window.get(), "cmbDesEnd")->setCurrentIndex(3);
-    auto *timer = child<QTimer>(m_window.get(), "timeDes");
-    click(m_window.get(), "cmdDesDownload");
+    get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
+    auto *timer = get<QTimer>("timeDes");
+    click("cmdDesDownload");
     QTRY_VERIFY(!timer->isActive());
     QStringList texts;
     for (QMessageBox *box : openMessageBoxes()) {

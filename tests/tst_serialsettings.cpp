@@ -1,5 +1,5 @@
-#include "platform/portnames.h"
-#include "platform/serialsettings.h"
+#include "core/serialsettings.h"
+#include "links/portnames.h"
 
 #include <QTest>
 

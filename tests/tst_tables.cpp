@@ -1,6 +1,7 @@
-#include "tables/globals.h"
-#include "tables/listfiles.h"
-#include "tables/validation.h"
+#include "core/globals.h"
+#include "core/listfiles.h"
+#include "core/validation.h"
+#include "files.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,17 +9,9 @@
 #include <QTest>
 
 using namespace tables;
+using testsupport::fileBytes;
 
 namespace {
-
-std::optional<QByteArray> fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
-}
 
 // Entries of router 1 at their defaults, with the given inputs and outputs assigned.
 std::unique_ptr<Globals> routerWith(QList<int> inputs, QList<int> outputs)
@@ -67,7 +60,7 @@ void TestTables::defaults()
     QCOMPARE(*globals.OutputTable(1, 0), OutputEntry{});
     QCOMPARE(*globals.InputTable(2, 1), InputEntry{});
     QCOMPARE(*globals.OutputTable(0, 5), OutputEntry{});
-    QVERIFY(!FindFirstDuplicate(globals));
+    QVERIFY(!findFirstDuplicate(globals));
 
     // A second call restores whatever was changed.
     globals.InputTable(1, 1)->strName = "Camera";
@@ -158,10 +151,10 @@ void TestTables::duplicates()
 {
     QFETCH(std::shared_ptr<Globals>, globals);
     QFETCH(QString, message);
-    const std::optional<Duplicate> found = FindFirstDuplicate(*globals);
+    const std::optional<Duplicate> found = findFirstDuplicate(*globals);
     QCOMPARE(found.has_value(), !message.isEmpty());
     if (found) {
-        QCOMPARE(DuplicateMessage(*found), message);
+        QCOMPARE(duplicateMessage(*found), message);
     }
 }
 
@@ -169,7 +162,7 @@ void TestTables::progressOncePerEntry()
 {
     QList<int> counts;
     const auto clean = routerWith({}, {});
-    FindFirstDuplicate(*clean, [&](int count) { counts.append(count); });
+    findFirstDuplicate(*clean, [&](int count) { counts.append(count); });
     QCOMPARE(counts.size(), 1024);
     QCOMPARE(counts.first(), 1);
     QCOMPARE(counts.last(), 1024);
@@ -177,20 +170,20 @@ void TestTables::progressOncePerEntry()
     counts.clear();
     const auto dup = routerWith({2, 8}, {});
     dup->InputTable(1, 8)->intPhysical = 2;
-    FindFirstDuplicate(*dup, [&](int count) { counts.append(count); });
+    findFirstDuplicate(*dup, [&](int count) { counts.append(count); });
     QCOMPARE(counts, (QList<int>{1, 2}));
 }
 
 void TestTables::listLines()
 {
     const auto globals = routerWith({}, {});
-    QCOMPARE(InputListLine(*globals->InputTable(1, 1)),
+    QCOMPARE(inputListLine(*globals->InputTable(1, 1)),
              QByteArray("#FALSE#,\"1.ICO\",\"Input 1\",1,\"IN1\",#TRUE#,#TRUE#,#TRUE#,#TRUE#,"
                         "#TRUE#,#TRUE#,#TRUE#,#TRUE#"));
-    QCOMPARE(OutputListLine(*globals->OutputTable(1, 1)),
+    QCOMPARE(outputListLine(*globals->OutputTable(1, 1)),
              QByteArray("#FALSE#,\"1.ICO\",\"Output 1\",1,\"OUT1\""));
     OutputEntry odd{true, "", "", -5, "x"};
-    QCOMPARE(OutputListLine(odd), QByteArray("#TRUE#,\"\",\"\",-5,\"x\""));
+    QCOMPARE(outputListLine(odd), QByteArray("#TRUE#,\"\",\"\",-5,\"x\""));
 }
 
 void TestTables::onlyInputAssigned()
@@ -209,7 +202,7 @@ void TestTables::onlyInputAssigned()
         QCOMPARE(line.startsWith("#TRUE#,"), n == 5);
         QCOMPARE(line.count(',') + 1, 13);
     }
-    QCOMPARE(lines[4], InputListLine(*globals->InputTable(1, 5)) + '\r');
+    QCOMPARE(lines[4], inputListLine(*globals->InputTable(1, 5)) + '\r');
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("RT-OUT1.LST"))));
 }
 
@@ -241,7 +234,7 @@ void TestTables::longerOldFileReplaced()
     old.close();
     const auto globals = routerWith({1}, {});
     QVERIFY(!WriteListFiles(*globals, dir.path()));
-    QCOMPARE(fileBytes(path), InputListFile(*globals, 1));
+    QCOMPARE(fileBytes(path), inputListFile(*globals, 1));
     QCOMPARE(fileBytes(path)->count('\n'), 1024);
 }
 
@@ -256,7 +249,7 @@ void TestTables::unwritableFiles()
     QVERIFY(failure);
     QCOMPARE(failure->file, QDir::toNativeSeparators(dir.filePath(QStringLiteral("RT-OUT1.LST"))));
     QVERIFY(!failure->reason.isEmpty());
-    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("RT-IN1.LST"))), InputListFile(*globals, 1));
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("RT-IN1.LST"))), inputListFile(*globals, 1));
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              (QStringList{QStringLiteral("RT-IN1.LST"), QStringLiteral("RT-OUT1.LST")}));
 

@@ -1,5 +1,6 @@
-#include "links/linkstatus.h"
-#include "platform/tcpcontrol.h"
+#include "core/linkstatus.h"
+#include "links/tcpcontrol.h"
+#include "linksupport.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -44,13 +45,7 @@ void TestTcpControl::init()
 
 QTcpSocket *TestTcpControl::acceptPeer()
 {
-    if (!m_server->hasPendingConnections()) {
-        QSignalSpy spy(m_server.get(), &QTcpServer::newConnection);
-        if (!spy.wait(5000)) {
-            return nullptr;
-        }
-    }
-    return m_server->nextPendingConnection();
+    return testsupport::nextPeer(*m_server);
 }
 
 void TestTcpControl::connectsAndCarriesBytes()

@@ -1,6 +1,6 @@
 #include "app/frmrtr.h"
 #include "app/version.h"
-#include "support/testsupport.h"
+#include "panelsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +18,9 @@
 
 using testsupport::closeMessageBoxes;
 using testsupport::openMessageBoxes;
+using testsupport::PanelTest;
 
-class TestWindow : public QObject
+class TestWindow : public PanelTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -42,31 +43,21 @@ private Q_SLOTS:
     void modeSwitchKeepsConnection();
 
 private:
-    template <typename T> T *get(const char *name)
-    {
-        return testsupport::child<T>(m_window.get(), name);
-    }
-    void click(const char *name) { testsupport::click(m_window.get(), name); }
     bool connectTo(quint16 port, QTcpSocket **peer);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<frmRTR> m_window;
     std::unique_ptr<QTcpServer> m_server;
 };
 
 void TestWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_window = testsupport::openPanel(m_dir->path());
-    QVERIFY(m_window);
+    openWindow();
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost));
 }
 
 void TestWindow::cleanup()
 {
-    closeMessageBoxes();
-    m_window.reset();
+    closeWindow();
     m_server.reset();
 }
 
@@ -186,9 +177,25 @@ void TestWindow::modeSwitch()
 
 void TestWindow::routerControlsFollowFrames()
 {
+    // The set, in the order the monitors switch it.
+    const QByteArrayList kSet = {
+        "frameTake",    "frameDownload", "lblSrcStart",    "lblSrcEnd",      "lblDesStart",
+        "lblDesEnd",    "frameSrc",      "frameDes",       "cmbSrcStart",    "cmbSrcEnd",
+        "cmbDesStart",  "cmbDesEnd",     "cmdSrcDownload", "cmdDesDownload", "frameSrcTake",
+        "frameDesTake", "frameSrcInput", "frameDesOutput", "cmbSRC",         "cmbDES",
+        "frameLevels",  "chkLevel(1)",   "chkLevel(2)",    "chkLevel(3)",    "chkLevel(4)",
+        "chkLevel(5)",  "chkLevel(6)",   "chkLevel(7)",    "chkLevel(8)",    "frameTakeAction",
+        "frameMakeRTR", "cmdMakeRTR",    "progBar",        "Frame4",         "Frame18",
+        "Frame3"};
+    QByteArrayList names;
+    for (const QWidget *widget : m_window->routerControlSet()) {
+        names.append(widget->objectName().toLatin1());
+    }
+    QCOMPARE(names, kSet);
+
     m_window->EnableRouterControls(false);
-    for (const char *name : frmRTR::routerControlSet()) {
-        QVERIFY2(!get<QWidget>(name)->isEnabled(), name);
+    for (const QByteArray &name : kSet) {
+        QVERIFY2(!get<QWidget>(name.constData())->isEnabled(), name.constData());
     }
     // Not in the set, but blocked by their frames whatever their own state.
     for (const char *name : {"cmdTake", "txtRX", "lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
@@ -199,8 +206,8 @@ void TestWindow::routerControlsFollowFrames()
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 
     m_window->EnableRouterControls(true);
-    for (const char *name : frmRTR::routerControlSet()) {
-        QVERIFY2(get<QWidget>(name)->isEnabled(), name);
+    for (const QByteArray &name : kSet) {
+        QVERIFY2(get<QWidget>(name.constData())->isEnabled(), name.constData());
     }
     QVERIFY(get<QWidget>("cmdTake")->isEnabled());
     // Get and Clear keep their own design state (disabled) inside enabled frames.
@@ -251,6 +258,8 @@ void TestWindow::tcpFailedAttempts()
     get<QLineEdit>("txtPort")->setText(QString::number(port));
     click("cmdConnect");
     QTRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
+    // The tooltip carries the reason the caption cannot.
+    QVERIFY(!get<QLabel>("lblStat")->toolTip().isEmpty());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());

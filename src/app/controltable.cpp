@@ -1,122 +1,211 @@
-#include "controltable.h"
+#include "app/controltable.h"
 
-#include "platform/toolkit.h"
+#include "app/look.h"
+#include "app/toolkit.h"
+#include "core/serialsettings.h"
+#include "core/validation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <array>
+#include <span>
+#include <type_traits>
 
 namespace {
 
+using C = FormControls;
+
+enum class ControlKind { Frame, Picture, Label, TextBox, Button, CheckBox, ComboBox, ProgressBar };
+
+enum class ControlStyle {
+    Plain = 0,
+    Bold = 1 << 0,
+    Underline = 1 << 1,
+    Border = 1 << 2,
+    Centred = 1 << 3,
+    Disabled = 1 << 4,
+    Ticked = 1 << 5,
+    CyanText = 1 << 6,
+    GreenText = 1 << 7,
+    BlackBack = 1 << 8,
+    FixedPitch = 1 << 9,
+    Wrap = 1 << 10,
+};
+Q_DECLARE_FLAGS(ControlStyles, ControlStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ControlStyles)
+
 using K = ControlKind;
 using S = ControlStyle;
+
+// A control's member in FormControls; its type gives the control's kind.
+struct ControlSlot
+{
+    ControlKind kind;
+    void (*fill)(C &controls, QWidget *widget);
+};
+using Container = QWidget *(*)(const C &controls);
+
+template <typename T> constexpr ControlKind kindOf()
+{
+    if constexpr (std::is_same_v<T, QGroupBox>) {
+        return K::Frame;
+    } else if constexpr (std::is_same_v<T, QLabel>) {
+        return K::Label;
+    } else if constexpr (std::is_same_v<T, QLineEdit>) {
+        return K::TextBox;
+    } else if constexpr (std::is_same_v<T, QPushButton>) {
+        return K::Button;
+    } else if constexpr (std::is_same_v<T, QCheckBox>) {
+        return K::CheckBox;
+    } else if constexpr (std::is_same_v<T, QComboBox>) {
+        return K::ComboBox;
+    } else if constexpr (std::is_same_v<T, QProgressBar>) {
+        return K::ProgressBar;
+    } else {
+        static_assert(std::is_same_v<T, QWidget>);
+        return K::Picture;
+    }
+}
+
+// A plain member.
+template <auto Member> constexpr ControlSlot at()
+{
+    using T = std::remove_pointer_t<std::remove_cvref_t<decltype(std::declval<C &>().*Member)>>;
+    return {kindOf<T>(),
+            [](C &controls, QWidget *widget) { controls.*Member = static_cast<T *>(widget); }};
+}
+
+// An element of an indexed control array.
+template <auto Member, size_t Index> constexpr ControlSlot item()
+{
+    using T =
+        std::remove_pointer_t<std::remove_cvref_t<decltype((std::declval<C &>().*Member)[Index])>>;
+    return {kindOf<T>(), [](C &controls, QWidget *widget) {
+                (controls.*Member)[Index] = static_cast<T *>(widget);
+            }};
+}
+
+// The container a control is placed in, filled by an earlier row.
+template <auto Member> QWidget *in(const C &controls)
+{
+    return controls.*Member;
+}
+
+struct ControlDesign
+{
+    const char *name;
+    ControlSlot slot;
+    Container container; // nullptr: the window's client area
+    int left;
+    int top;
+    int width;
+    int height;
+    const char *caption;
+    ControlStyles style;
+};
 
 constexpr ControlStyles kBold = S::Bold;
 constexpr ControlStyles kBoxedLabel = S::Border | S::Centred;
 
 // clang-format off
 const ControlDesign kControls[] = {
-    {"Frame5", K::Frame, nullptr, 60, 90, 8265, 3075, "Communication Settings", kBold},
-    {"chkCom(0)", K::CheckBox, "Frame5", 840, 240, 2325, 255, "Connect Via TCP", kBold},
-    {"chkCom(1)", K::CheckBox, "Frame5", 4590, 270, 2325, 255, "Connect Via Serial", kBold},
-    {"Frame1", K::Frame, "Frame5", 180, 570, 3585, 2415, "TCP Settings", kBold},
-    {"Picture1", K::Picture, "Frame1", 150, 270, 3165, 825, "", S::BlackBack},
-    {"Label6", K::Label, "Picture1", 690, 30, 1725, 255, "Connection Status",
+    {"Frame5", at<&C::Frame5>(), nullptr, 60, 90, 8265, 3075, "Communication Settings", kBold},
+    {"chkCom(0)", item<&C::chkCom, 0>(), in<&C::Frame5>, 840, 240, 2325, 255, "Connect Via TCP", kBold},
+    {"chkCom(1)", item<&C::chkCom, 1>(), in<&C::Frame5>, 4590, 270, 2325, 255, "Connect Via Serial", kBold},
+    {"Frame1", at<&C::Frame1>(), in<&C::Frame5>, 180, 570, 3585, 2415, "TCP Settings", kBold},
+    {"Picture1", at<&C::Picture1>(), in<&C::Frame1>, 150, 270, 3165, 825, "", S::BlackBack},
+    {"Label6", at<&C::Label6>(), in<&C::Picture1>, 690, 30, 1725, 255, "Connection Status",
      S::CyanText | S::Centred | S::Bold | S::Underline},
-    {"lblStat", K::Label, "Picture1", 90, 300, 2955, 255, "", S::GreenText | S::Centred | S::Bold},
-    {"Label4", K::Label, "Frame1", 390, 1170, 915, 315, "IP Address", kBoxedLabel},
-    {"txtIP", K::TextBox, "Frame1", 1350, 1170, 1695, 315, "127.0.0.1", S::Centred},
-    {"Label5", K::Label, "Frame1", 390, 1530, 915, 315, "TCP Port", kBoxedLabel},
-    {"txtPort", K::TextBox, "Frame1", 1350, 1530, 1725, 315, "23", S::Centred},
-    {"cmdConnect", K::Button, "Frame1", 780, 1890, 1005, 375, "Connect", {}},
-    {"cmdClose", K::Button, "Frame1", 1830, 1890, 1005, 375, "Close", S::Disabled},
-    {"Frame2", K::Frame, "Frame5", 3900, 570, 4185, 2415, "Serial Port Settings", kBold},
-    {"Frame13", K::Frame, "Frame2", 90, 240, 1065, 675, "Comm Port", {}},
-    {"cmbPort", K::ComboBox, "Frame13", 180, 240, 735, 315, "", {}},
-    {"Frame14", K::Frame, "Frame2", 1200, 240, 1065, 675, "Baud Rate", {}},
-    {"cmbRate", K::ComboBox, "Frame14", 90, 210, 915, 315, "", {}},
-    {"Frame17", K::Frame, "Frame2", 2310, 240, 1065, 675, "Parity", {}},
-    {"cmbParity", K::ComboBox, "Frame17", 120, 210, 795, 315, "", {}},
-    {"Frame15", K::Frame, "Frame2", 120, 930, 1065, 675, "Byte Size", {}},
-    {"cmbSize", K::ComboBox, "Frame15", 150, 210, 825, 315, "", {}},
-    {"Frame16", K::Frame, "Frame2", 1230, 930, 1065, 675, "Stop Bits", {}},
-    {"cmbStop", K::ComboBox, "Frame16", 150, 210, 795, 315, "", {}},
-    {"cmdPort", K::Button, "Frame2", 2340, 1020, 1005, 555, "Apply", {}},
-    {"Frame19", K::Frame, "Frame2", 90, 1590, 2205, 645, "Port Status", {}},
-    {"lblPort", K::Label, "Frame19", 180, 240, 1725, 315, "",
+    {"lblStat", at<&C::lblStat>(), in<&C::Picture1>, 90, 300, 2955, 255, "", S::GreenText | S::Centred | S::Bold},
+    {"Label4", at<&C::Label4>(), in<&C::Frame1>, 390, 1170, 915, 315, "IP Address", kBoxedLabel},
+    {"txtIP", at<&C::txtIP>(), in<&C::Frame1>, 1350, 1170, 1695, 315, "127.0.0.1", S::Centred},
+    {"Label5", at<&C::Label5>(), in<&C::Frame1>, 390, 1530, 915, 315, "TCP Port", kBoxedLabel},
+    {"txtPort", at<&C::txtPort>(), in<&C::Frame1>, 1350, 1530, 1725, 315, "23", S::Centred},
+    {"cmdConnect", at<&C::cmdConnect>(), in<&C::Frame1>, 780, 1890, 1005, 375, "Connect", {}},
+    {"cmdClose", at<&C::cmdClose>(), in<&C::Frame1>, 1830, 1890, 1005, 375, "Close", S::Disabled},
+    {"Frame2", at<&C::Frame2>(), in<&C::Frame5>, 3900, 570, 4185, 2415, "Serial Port Settings", kBold},
+    {"Frame13", at<&C::Frame13>(), in<&C::Frame2>, 90, 240, 1065, 675, "Comm Port", {}},
+    {"cmbPort", at<&C::cmbPort>(), in<&C::Frame13>, 180, 240, 735, 315, "", {}},
+    {"Frame14", at<&C::Frame14>(), in<&C::Frame2>, 1200, 240, 1065, 675, "Baud Rate", {}},
+    {"cmbRate", at<&C::cmbRate>(), in<&C::Frame14>, 90, 210, 915, 315, "", {}},
+    {"Frame17", at<&C::Frame17>(), in<&C::Frame2>, 2310, 240, 1065, 675, "Parity", {}},
+    {"cmbParity", at<&C::cmbParity>(), in<&C::Frame17>, 120, 210, 795, 315, "", {}},
+    {"Frame15", at<&C::Frame15>(), in<&C::Frame2>, 120, 930, 1065, 675, "Byte Size", {}},
+    {"cmbSize", at<&C::cmbSize>(), in<&C::Frame15>, 150, 210, 825, 315, "", {}},
+    {"Frame16", at<&C::Frame16>(), in<&C::Frame2>, 1230, 930, 1065, 675, "Stop Bits", {}},
+    {"cmbStop", at<&C::cmbStop>(), in<&C::Frame16>, 150, 210, 795, 315, "", {}},
+    {"cmdPort", at<&C::cmdPort>(), in<&C::Frame2>, 2340, 1020, 1005, 555, "Apply", {}},
+    {"Frame19", at<&C::Frame19>(), in<&C::Frame2>, 90, 1590, 2205, 645, "Port Status", {}},
+    {"lblPort", at<&C::lblPort>(), in<&C::Frame19>, 180, 240, 1725, 315, "",
      S::BlackBack | S::CyanText | S::Border | S::Centred},
 
-    {"Frame3", K::Frame, nullptr, 60, 3210, 8265, 2835, "Raw Data ", kBold},
-    {"Frame4", K::Frame, "Frame3", 120, 180, 7995, 1155, "Transmit", {}},
-    {"lblTX", K::Label, "Frame4", 120, 180, 7335, 345, "", S::FixedPitch | S::Bold},
-    {"lblTXHex", K::Label, "Frame4", 120, 570, 7305, 405, "", S::Wrap},
-    {"Frame18", K::Frame, "Frame3", 120, 1350, 7995, 1395, "Receive", {}},
-    {"lblRX", K::Label, "Frame18", 120, 270, 7335, 315, "", S::FixedPitch | S::Bold},
-    {"lblRXHex", K::Label, "Frame18", 120, 600, 7305, 435, "", S::Wrap},
-    {"cmdClear", K::Button, "Frame18", 210, 1020, 1725, 315, "Clear", S::Disabled},
-    {"cmdGet", K::Button, "Frame18", 1980, 1020, 1725, 315, "Get", S::Disabled},
-    {"txtRX", K::TextBox, "Frame18", 3810, 1020, 3855, 285, "", {}},
+    {"Frame3", at<&C::Frame3>(), nullptr, 60, 3210, 8265, 2835, "Raw Data ", kBold},
+    {"Frame4", at<&C::Frame4>(), in<&C::Frame3>, 120, 180, 7995, 1155, "Transmit", {}},
+    {"lblTX", at<&C::lblTX>(), in<&C::Frame4>, 120, 180, 7335, 345, "", S::FixedPitch | S::Bold},
+    {"lblTXHex", at<&C::lblTXHex>(), in<&C::Frame4>, 120, 570, 7305, 405, "", S::Wrap},
+    {"Frame18", at<&C::Frame18>(), in<&C::Frame3>, 120, 1350, 7995, 1395, "Receive", {}},
+    {"lblRX", at<&C::lblRX>(), in<&C::Frame18>, 120, 270, 7335, 315, "", S::FixedPitch | S::Bold},
+    {"lblRXHex", at<&C::lblRXHex>(), in<&C::Frame18>, 120, 600, 7305, 435, "", S::Wrap},
+    {"cmdClear", at<&C::cmdClear>(), in<&C::Frame18>, 210, 1020, 1725, 315, "Clear", S::Disabled},
+    {"cmdGet", at<&C::cmdGet>(), in<&C::Frame18>, 1980, 1020, 1725, 315, "Get", S::Disabled},
+    {"txtRX", at<&C::txtRX>(), in<&C::Frame18>, 3810, 1020, 3855, 285, "", {}},
 
-    {"frameTake", K::Frame, nullptr, 60, 6090, 8265, 2385, "Take Command", kBold},
-    {"frameSrcTake", K::Frame, "frameTake", 180, 210, 2595, 2055, "Source", {}},
-    {"frameSrcInput", K::Frame, "frameSrcTake", 150, 240, 2295, 675, "Input", {}},
-    {"cmbSRC", K::ComboBox, "frameSrcInput", 570, 240, 1185, 315, "", {}},
-    {"frameLevels", K::Frame, "frameSrcTake", 150, 960, 2295, 975, "Levels", {}},
-    {"chkLevel(1)", K::CheckBox, "frameLevels", 210, 330, 435, 195, "1", S::Ticked},
-    {"chkLevel(2)", K::CheckBox, "frameLevels", 630, 330, 435, 195, "2", S::Ticked},
-    {"chkLevel(3)", K::CheckBox, "frameLevels", 1080, 330, 435, 195, "3", S::Ticked},
-    {"chkLevel(4)", K::CheckBox, "frameLevels", 1500, 330, 435, 195, "4", {}},
-    {"chkLevel(5)", K::CheckBox, "frameLevels", 210, 570, 435, 195, "5", {}},
-    {"chkLevel(6)", K::CheckBox, "frameLevels", 630, 570, 435, 195, "6", {}},
-    {"chkLevel(7)", K::CheckBox, "frameLevels", 1080, 570, 435, 195, "7", {}},
-    {"chkLevel(8)", K::CheckBox, "frameLevels", 1500, 570, 435, 195, "8", {}},
-    {"frameDesTake", K::Frame, "frameTake", 2940, 210, 2805, 2055, "Destination", {}},
-    {"frameDesOutput", K::Frame, "frameDesTake", 180, 270, 2295, 675, "Output", {}},
-    {"cmbDES", K::ComboBox, "frameDesOutput", 570, 240, 1185, 315, "", {}},
-    {"frameTakeAction", K::Frame, "frameTake", 5910, 210, 1875, 2025, "Action", {}},
-    {"cmdTake", K::Button, "frameTakeAction", 180, 300, 1485, 435, "Take", {}},
+    {"frameTake", at<&C::frameTake>(), nullptr, 60, 6090, 8265, 2385, "Take Command", kBold},
+    {"frameSrcTake", at<&C::frameSrcTake>(), in<&C::frameTake>, 180, 210, 2595, 2055, "Source", {}},
+    {"frameSrcInput", at<&C::frameSrcInput>(), in<&C::frameSrcTake>, 150, 240, 2295, 675, "Input", {}},
+    {"cmbSRC", at<&C::cmbSRC>(), in<&C::frameSrcInput>, 570, 240, 1185, 315, "", {}},
+    {"frameLevels", at<&C::frameLevels>(), in<&C::frameSrcTake>, 150, 960, 2295, 975, "Levels", {}},
+    {"chkLevel(1)", item<&C::chkLevel, 1>(), in<&C::frameLevels>, 210, 330, 435, 195, "1", S::Ticked},
+    {"chkLevel(2)", item<&C::chkLevel, 2>(), in<&C::frameLevels>, 630, 330, 435, 195, "2", S::Ticked},
+    {"chkLevel(3)", item<&C::chkLevel, 3>(), in<&C::frameLevels>, 1080, 330, 435, 195, "3", S::Ticked},
+    {"chkLevel(4)", item<&C::chkLevel, 4>(), in<&C::frameLevels>, 1500, 330, 435, 195, "4", {}},
+    {"chkLevel(5)", item<&C::chkLevel, 5>(), in<&C::frameLevels>, 210, 570, 435, 195, "5", {}},
+    {"chkLevel(6)", item<&C::chkLevel, 6>(), in<&C::frameLevels>, 630, 570, 435, 195, "6", {}},
+    {"chkLevel(7)", item<&C::chkLevel, 7>(), in<&C::frameLevels>, 1080, 570, 435, 195, "7", {}},
+    {"chkLevel(8)", item<&C::chkLevel, 8>(), in<&C::frameLevels>, 1500, 570, 435, 195, "8", {}},
+    {"frameDesTake", at<&C::frameDesTake>(), in<&C::frameTake>, 2940, 210, 2805, 2055, "Destination", {}},
+    {"frameDesOutput", at<&C::frameDesOutput>(), in<&C::frameDesTake>, 180, 270, 2295, 675, "Output", {}},
+    {"cmbDES", at<&C::cmbDES>(), in<&C::frameDesOutput>, 570, 240, 1185, 315, "", {}},
+    {"frameTakeAction", at<&C::frameTakeAction>(), in<&C::frameTake>, 5910, 210, 1875, 2025, "Action", {}},
+    {"cmdTake", at<&C::cmdTake>(), in<&C::frameTakeAction>, 180, 300, 1485, 435, "Take", {}},
 
-    {"frameDownload", K::Frame, nullptr, 60, 8520, 8265, 2055, "Download Labels", kBold},
-    {"frameSrc", K::Frame, "frameDownload", 240, 330, 2535, 1605, "Source Names", {}},
-    {"lblSrcStart", K::Label, "frameSrc", 120, 300, 1275, 315, "Start Source", kBoxedLabel},
-    {"cmbSrcStart", K::ComboBox, "frameSrc", 1410, 300, 1005, 315, "", {}},
-    {"lblSrcEnd", K::Label, "frameSrc", 120, 660, 1275, 315, "End Source", kBoxedLabel},
-    {"cmbSrcEnd", K::ComboBox, "frameSrc", 1410, 660, 1005, 315, "", {}},
-    {"cmdSrcDownload", K::Button, "frameSrc", 540, 1050, 1305, 345, "Download", {}},
-    {"frameDes", K::Frame, "frameDownload", 2880, 330, 2535, 1605, "Destination Names", {}},
-    {"lblDesStart", K::Label, "frameDes", 120, 300, 1275, 315, "Start Destination", kBoxedLabel},
-    {"cmbDesStart", K::ComboBox, "frameDes", 1410, 300, 1005, 315, "", {}},
-    {"lblDesEnd", K::Label, "frameDes", 120, 660, 1275, 315, "End Destination", kBoxedLabel},
-    {"cmbDesEnd", K::ComboBox, "frameDes", 1410, 660, 1005, 315, "", {}},
-    {"cmdDesDownload", K::Button, "frameDes", 540, 1050, 1305, 345, "Download", {}},
-    {"frameMakeRTR", K::Frame, "frameDownload", 5550, 330, 2565, 1545, "Make Router Files", {}},
-    {"cmdMakeRTR", K::Button, "frameMakeRTR", 270, 330, 2025, 705, "Make RTR Files", {}},
-    {"progBar", K::ProgressBar, "frameMakeRTR", 120, 1140, 2355, 315, "", {}},
+    {"frameDownload", at<&C::frameDownload>(), nullptr, 60, 8520, 8265, 2055, "Download Labels", kBold},
+    {"frameSrc", at<&C::frameSrc>(), in<&C::frameDownload>, 240, 330, 2535, 1605, "Source Names", {}},
+    {"lblSrcStart", at<&C::lblSrcStart>(), in<&C::frameSrc>, 120, 300, 1275, 315, "Start Source", kBoxedLabel},
+    {"cmbSrcStart", at<&C::cmbSrcStart>(), in<&C::frameSrc>, 1410, 300, 1005, 315, "", {}},
+    {"lblSrcEnd", at<&C::lblSrcEnd>(), in<&C::frameSrc>, 120, 660, 1275, 315, "End Source", kBoxedLabel},
+    {"cmbSrcEnd", at<&C::cmbSrcEnd>(), in<&C::frameSrc>, 1410, 660, 1005, 315, "", {}},
+    {"cmdSrcDownload", at<&C::cmdSrcDownload>(), in<&C::frameSrc>, 540, 1050, 1305, 345, "Download", {}},
+    {"frameDes", at<&C::frameDes>(), in<&C::frameDownload>, 2880, 330, 2535, 1605, "Destination Names", {}},
+    {"lblDesStart", at<&C::lblDesStart>(), in<&C::frameDes>, 120, 300, 1275, 315, "Start Destination", kBoxedLabel},
+    {"cmbDesStart", at<&C::cmbDesStart>(), in<&C::frameDes>, 1410, 300, 1005, 315, "", {}},
+    {"lblDesEnd", at<&C::lblDesEnd>(), in<&C::frameDes>, 120, 660, 1275, 315, "End Destination", kBoxedLabel},
+    {"cmbDesEnd", at<&C::cmbDesEnd>(), in<&C::frameDes>, 1410, 660, 1005, 315, "", {}},
+    {"cmdDesDownload", at<&C::cmdDesDownload>(), in<&C::frameDes>, 540, 1050, 1305, 345, "Download", {}},
+    {"frameMakeRTR", at<&C::frameMakeRTR>(), in<&C::frameDownload>, 5550, 330, 2565, 1545, "Make Router Files", {}},
+    {"cmdMakeRTR", at<&C::cmdMakeRTR>(), in<&C::frameMakeRTR>, 270, 330, 2025, 705, "Make RTR Files", {}},
+    {"progBar", at<&C::progBar>(), in<&C::frameMakeRTR>, 120, 1140, 2355, 315, "", {}},
 };
 // clang-format on
 
 // Drop-down lists whose items are part of the design.
 struct DesignItems
 {
-    const char *list;
-    std::initializer_list<const char *> items;
+    QComboBox *C::*list;
+    std::span<const char *const> items;
 };
 const DesignItems kDesignItems[] = {
-    {"cmbRate", {"300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400"}},
-    {"cmbParity", {"None", "Odd", "Even"}},
-    {"cmbSize", {"6", "7", "8"}},
-    {"cmbStop", {"1", "1.5", "2"}},
+    {&C::cmbRate, serialchoices::kRates},
+    {&C::cmbParity, serialchoices::kParities},
+    {&C::cmbSize, serialchoices::kDataBits},
+    {&C::cmbStop, serialchoices::kStopBits},
 };
-
-constexpr int kProgressMax = 1024;
 // The design font is narrower than the sans serifs found here; 7.5 pt keeps every caption inside
 // its designed width.
 constexpr qreal kFontPoints = 7.5;
@@ -139,10 +228,10 @@ void colour(QWidget *widget, ControlStyles style)
 {
     QPalette palette = widget->palette();
     if (style.testFlag(S::CyanText)) {
-        palette.setColor(QPalette::WindowText, QColor(0, 255, 255));
+        palette.setColor(QPalette::WindowText, kCyan);
     }
     if (style.testFlag(S::GreenText)) {
-        palette.setColor(QPalette::WindowText, QColor(0, 255, 0));
+        palette.setColor(QPalette::WindowText, kGreen);
     }
     if (style.testFlag(S::BlackBack)) {
         palette.setColor(QPalette::Window, Qt::black);
@@ -157,7 +246,7 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     const Qt::Alignment align = design.style.testFlag(S::Centred)
                                     ? Qt::Alignment(Qt::AlignCenter)
                                     : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    switch (design.kind) {
+    switch (design.slot.kind) {
     case K::Frame: {
         // The window paints the face colour behind its outer frames in one go.
         return new QGroupBox(caption, container);
@@ -195,7 +284,7 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     }
     case K::ProgressBar: {
         auto *bar = new QProgressBar(container);
-        bar->setRange(0, kProgressMax);
+        bar->setRange(0, tables::kProgressSteps);
         bar->setValue(0);
         bar->setTextVisible(false);
         return bar;
@@ -206,11 +295,10 @@ QWidget *create(const ControlDesign &design, QWidget *container)
 
 } // namespace
 
-void buildControls(QWidget *form)
+void buildControls(QWidget *form, FormControls &controls)
 {
-    QHash<QByteArray, QWidget *> byName;
     for (const ControlDesign &design : kControls) {
-        QWidget *container = design.container ? byName.value(design.container) : form;
+        QWidget *container = design.container ? design.container(controls) : form;
         Q_ASSERT(container);
         QWidget *widget = create(design, container);
         widget->setObjectName(QLatin1String(design.name));
@@ -219,14 +307,46 @@ void buildControls(QWidget *form)
         widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
                             toolkit::px(design.width), toolkit::px(design.height));
         widget->setEnabled(!design.style.testFlag(S::Disabled));
-        byName.insert(design.name, widget);
+        design.slot.fill(controls, widget);
     }
     for (const DesignItems &design : kDesignItems) {
-        auto *list = qobject_cast<QComboBox *>(byName.value(design.list));
-        Q_ASSERT(list);
+        QComboBox *list = controls.*design.list;
         for (const char *item : design.items) {
             list->addItem(QLatin1String(item));
         }
         list->setCurrentIndex(-1);
     }
+}
+
+std::array<QWidget *, 10> FormControls::tcpGroup() const
+{
+    return {Frame1, Picture1, Label6,  lblStat,    Label4,
+            txtIP,  Label5,   txtPort, cmdConnect, cmdClose};
+}
+
+std::array<QWidget *, 14> FormControls::serialGroup() const
+{
+    return {Frame2,  Frame13, Frame14, Frame17,   Frame15, Frame16, cmdPort,
+            Frame19, cmbPort, cmbRate, cmbParity, cmbSize, cmbStop, lblPort};
+}
+
+std::array<QWidget *, 36> FormControls::routerControlSet() const
+{
+    return {
+        frameTake,      frameDownload,  lblSrcStart,  lblSrcEnd,    lblDesStart,   lblDesEnd,
+        frameSrc,       frameDes,       cmbSrcStart,  cmbSrcEnd,    cmbDesStart,   cmbDesEnd,
+        cmdSrcDownload, cmdDesDownload, frameSrcTake, frameDesTake, frameSrcInput, frameDesOutput,
+        cmbSRC,         cmbDES,         frameLevels,  chkLevel[1],  chkLevel[2],   chkLevel[3],
+        chkLevel[4],    chkLevel[5],    chkLevel[6],  chkLevel[7],  chkLevel[8],   frameTakeAction,
+        frameMakeRTR,   cmdMakeRTR,     progBar,      Frame4,       Frame18,       Frame3};
+}
+
+std::array<QGroupBox *, 4> FormControls::outerFrames() const
+{
+    return {Frame5, Frame3, frameTake, frameDownload};
+}
+
+std::array<QComboBox *, 6> FormControls::numberLists() const
+{
+    return {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd};
 }

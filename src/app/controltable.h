@@ -1,41 +1,99 @@
 #pragma once
 
-#include <QFlags>
+#include "core/routersize.h"
 
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QWidget;
 
-// The window as designed: every control, its container and its place in twips.
-enum class ControlKind { Frame, Picture, Label, TextBox, Button, CheckBox, ComboBox, ProgressBar };
-
-enum class ControlStyle {
-    Plain = 0,
-    Bold = 1 << 0,
-    Underline = 1 << 1,
-    Border = 1 << 2,
-    Centred = 1 << 3,
-    Disabled = 1 << 4,
-    Ticked = 1 << 5,
-    CyanText = 1 << 6,
-    GreenText = 1 << 7,
-    BlackBack = 1 << 8,
-    FixedPitch = 1 << 9,
-    Wrap = 1 << 10,
-};
-Q_DECLARE_FLAGS(ControlStyles, ControlStyle)
-Q_DECLARE_OPERATORS_FOR_FLAGS(ControlStyles)
-
-struct ControlDesign
+// The window's controls, each named as designed. The control table fills every member; a name
+// that is not a member does not compile.
+struct FormControls
 {
-    const char *name;
-    ControlKind kind;
-    const char *container; // nullptr: the window's client area
-    int left;
-    int top;
-    int width;
-    int height;
-    const char *caption;
-    ControlStyles style;
+    QGroupBox *Frame5 = nullptr;
+    std::array<QCheckBox *, 2> chkCom{};
+    QGroupBox *Frame1 = nullptr;
+    QWidget *Picture1 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *lblStat = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *txtIP = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *txtPort = nullptr;
+    QPushButton *cmdConnect = nullptr;
+    QPushButton *cmdClose = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QGroupBox *Frame13 = nullptr;
+    QComboBox *cmbPort = nullptr;
+    QGroupBox *Frame14 = nullptr;
+    QComboBox *cmbRate = nullptr;
+    QGroupBox *Frame17 = nullptr;
+    QComboBox *cmbParity = nullptr;
+    QGroupBox *Frame15 = nullptr;
+    QComboBox *cmbSize = nullptr;
+    QGroupBox *Frame16 = nullptr;
+    QComboBox *cmbStop = nullptr;
+    QPushButton *cmdPort = nullptr;
+    QGroupBox *Frame19 = nullptr;
+    QLabel *lblPort = nullptr;
+
+    QGroupBox *Frame3 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QLabel *lblTX = nullptr;
+    QLabel *lblTXHex = nullptr;
+    QGroupBox *Frame18 = nullptr;
+    QLabel *lblRX = nullptr;
+    QLabel *lblRXHex = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QPushButton *cmdGet = nullptr;
+    QLineEdit *txtRX = nullptr;
+
+    QGroupBox *frameTake = nullptr;
+    QGroupBox *frameSrcTake = nullptr;
+    QGroupBox *frameSrcInput = nullptr;
+    QComboBox *cmbSRC = nullptr;
+    QGroupBox *frameLevels = nullptr;
+    std::array<QCheckBox *, kLevelCount + 1> chkLevel{}; // elements 1 to 8
+    QGroupBox *frameDesTake = nullptr;
+    QGroupBox *frameDesOutput = nullptr;
+    QComboBox *cmbDES = nullptr;
+    QGroupBox *frameTakeAction = nullptr;
+    QPushButton *cmdTake = nullptr;
+
+    QGroupBox *frameDownload = nullptr;
+    QGroupBox *frameSrc = nullptr;
+    QLabel *lblSrcStart = nullptr;
+    QComboBox *cmbSrcStart = nullptr;
+    QLabel *lblSrcEnd = nullptr;
+    QComboBox *cmbSrcEnd = nullptr;
+    QPushButton *cmdSrcDownload = nullptr;
+    QGroupBox *frameDes = nullptr;
+    QLabel *lblDesStart = nullptr;
+    QComboBox *cmbDesStart = nullptr;
+    QLabel *lblDesEnd = nullptr;
+    QComboBox *cmbDesEnd = nullptr;
+    QPushButton *cmdDesDownload = nullptr;
+    QGroupBox *frameMakeRTR = nullptr;
+    QPushButton *cmdMakeRTR = nullptr;
+    QProgressBar *progBar = nullptr;
+
+    // The groups that the connection mode and the link monitors switch, each in switching order.
+    std::array<QWidget *, 10> tcpGroup() const;
+    std::array<QWidget *, 14> serialGroup() const;
+    std::array<QWidget *, 36> routerControlSet() const;
+    // The frames that stand on the window itself.
+    std::array<QGroupBox *, 4> outerFrames() const;
+    // The lists that hold the numbers 0001 to 1024.
+    std::array<QComboBox *, 6> numberLists() const;
 };
 
-// Creates every control of the table as a child of its container, named as in the table.
-void buildControls(QWidget *form);
+// Creates every control of the table as a child of its container, with its design properties,
+// and fills its member.
+void buildControls(QWidget *form, FormControls &controls);

@@ -1,16 +1,18 @@
 #include "app/frmrtr.h"
 
-#include "app/controltable.h"
+#include "app/look.h"
+#include "app/toolkit.h"
 #include "app/version.h"
-#include "platform/portnames.h"
-#include "platform/serialcontrol.h"
-#include "platform/tcpcontrol.h"
-#include "platform/toolkit.h"
+#include "core/serialsettings.h"
+#include "links/portnames.h"
+#include "links/serialcontrol.h"
+#include "links/tcpcontrol.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,23 +36,9 @@ const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
 constexpr int kClientWidthTwips = 8385;
 constexpr int kClientHeightTwips = 10650;
-const QColor kWindowColour(64, 64, 64);
-constexpr int kNumberListSize = 1024;
-constexpr int kPortListSize = 72;
-constexpr int kPresetRate = 5; // "9600"
-constexpr int kPresetSize = 2; // "8"
-constexpr int kPresetParity = 0;
-constexpr int kPresetStop = 0;
 constexpr auto kStatInterval = 500ms;
 constexpr auto kPortInterval = 1000ms;
 constexpr auto kDownloadInterval = 100ms;
-
-// The settings groups that ApplyConnectionMode switches, in order; each group's timer comes last.
-constexpr const char *kTcpGroup[] = {"Frame1", "Picture1", "Label6",  "lblStat",    "Label4",
-                                     "txtIP",  "Label5",   "txtPort", "cmdConnect", "cmdClose"};
-constexpr const char *kSerialGroup[] = {"Frame2",    "Frame13", "Frame14", "Frame17", "Frame15",
-                                        "Frame16",   "cmdPort", "Frame19", "cmbPort", "cmbRate",
-                                        "cmbParity", "cmbSize", "cmbStop", "lblPort"};
 
 QIcon drawIcon()
 {
@@ -66,14 +54,14 @@ QIcon drawIcon()
     painter.setBrush(kWindowColour);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRoundedRect(QRectF(0.5, 0.5, kSize - 1, kSize - 1), 4, 4);
-    painter.setPen(QPen(QColor(0, 255, 255), 1));
+    painter.setPen(QPen(kCyan, 1));
     for (int i = 0; i < kCells; ++i) {
         const int at = kOrigin + kCell / 2 + i * kCell;
         painter.drawLine(kOrigin, at, kSize - kOrigin, at);
         painter.drawLine(at, kOrigin, at, kSize - kOrigin);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 255, 0));
+    painter.setBrush(kGreen);
     const int routed[kCells] = {2, 0, 3, 1};
     for (int row = 0; row < kCells; ++row) {
         const int cx = kOrigin + kCell / 2 + routed[row] * kCell;
@@ -89,27 +77,6 @@ QString numberText(int k)
 }
 
 } // namespace
-
-const std::array<const char *, 36> &frmRTR::routerControlSet()
-{
-    static const std::array<const char *, 36> kSet = {
-        "frameTake",    "frameDownload", "lblSrcStart",    "lblSrcEnd",      "lblDesStart",
-        "lblDesEnd",    "frameSrc",      "frameDes",       "cmbSrcStart",    "cmbSrcEnd",
-        "cmbDesStart",  "cmbDesEnd",     "cmdSrcDownload", "cmdDesDownload", "frameSrcTake",
-        "frameDesTake", "frameSrcInput", "frameDesOutput", "cmbSRC",         "cmbDES",
-        "frameLevels",  "chkLevel(1)",   "chkLevel(2)",    "chkLevel(3)",    "chkLevel(4)",
-        "chkLevel(5)",  "chkLevel(6)",   "chkLevel(7)",    "chkLevel(8)",    "frameTakeAction",
-        "frameMakeRTR", "cmdMakeRTR",    "progBar",        "Frame4",         "Frame18",
-        "Frame3"};
-    return kSet;
-}
-
-template <typename T> T *frmRTR::control(const char *name) const
-{
-    T *found = findChild<T *>(QLatin1String(name));
-    Q_ASSERT_X(found, "frmRTR", name);
-    return found;
-}
 
 frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -127,55 +94,7 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     setWindowTitle(kDesignCaption);
     setFixedSize(toolkit::px(kClientWidthTwips), toolkit::px(kClientHeightTwips));
     setWindowIcon(drawIcon());
-    buildControls(this);
-
-    chkCom = {control<QCheckBox>("chkCom(0)"), control<QCheckBox>("chkCom(1)")};
-    for (int level = 1; level <= kLevelCount; ++level) {
-        chkLevel[level] =
-            control<QCheckBox>(QStringLiteral("chkLevel(%1)").arg(level).toLatin1().constData());
-    }
-    txtIP = control<QLineEdit>("txtIP");
-    txtPort = control<QLineEdit>("txtPort");
-    txtRX = control<QLineEdit>("txtRX");
-    cmdConnect = control<QPushButton>("cmdConnect");
-    cmdClose = control<QPushButton>("cmdClose");
-    cmdPort = control<QPushButton>("cmdPort");
-    cmdGet = control<QPushButton>("cmdGet");
-    cmdClear = control<QPushButton>("cmdClear");
-    cmdTake = control<QPushButton>("cmdTake");
-    cmdSrcDownload = control<QPushButton>("cmdSrcDownload");
-    cmdDesDownload = control<QPushButton>("cmdDesDownload");
-    cmdMakeRTR = control<QPushButton>("cmdMakeRTR");
-    lblStat = control<QLabel>("lblStat");
-    lblPort = control<QLabel>("lblPort");
-    lblTX = control<QLabel>("lblTX");
-    lblTXHex = control<QLabel>("lblTXHex");
-    lblRX = control<QLabel>("lblRX");
-    lblRXHex = control<QLabel>("lblRXHex");
-    cmbPort = control<QComboBox>("cmbPort");
-    cmbRate = control<QComboBox>("cmbRate");
-    cmbParity = control<QComboBox>("cmbParity");
-    cmbSize = control<QComboBox>("cmbSize");
-    cmbStop = control<QComboBox>("cmbStop");
-    cmbSRC = control<QComboBox>("cmbSRC");
-    cmbDES = control<QComboBox>("cmbDES");
-    cmbSrcStart = control<QComboBox>("cmbSrcStart");
-    cmbSrcEnd = control<QComboBox>("cmbSrcEnd");
-    cmbDesStart = control<QComboBox>("cmbDesStart");
-    cmbDesEnd = control<QComboBox>("cmbDesEnd");
-    progBar = control<QProgressBar>("progBar");
-    for (const char *name : kTcpGroup) {
-        m_tcpGroup.push_back(control<QWidget>(name));
-    }
-    for (const char *name : kSerialGroup) {
-        m_serialGroup.push_back(control<QWidget>(name));
-    }
-    for (const char *name : routerControlSet()) {
-        m_routerControls.push_back(control<QWidget>(name));
-    }
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        m_outerFrames.push_back(child);
-    }
+    buildControls(this, *this);
 
     ws = new TcpControl(this);
     Comm = new SerialControl(this);
@@ -190,9 +109,9 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     timePort->setObjectName(QStringLiteral("timePort"));
     timeSrc->setObjectName(QStringLiteral("timeSrc"));
     timeDes->setObjectName(QStringLiteral("timeDes"));
-    m_sourceDownload = {timeSrc, cmbSrcStart, cmbSrcEnd, &BuildReadSourceRequest,
+    m_sourceDownload = {NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd,
                         &m_global.strSourceFile};
-    m_destinationDownload = {timeDes, cmbDesStart, cmbDesEnd, &BuildReadDestinationRequest,
+    m_destinationDownload = {NamesDownload::Kind::Destination, timeDes, cmbDesStart, cmbDesEnd,
                              &m_global.strDestinationFile};
 
     for (int index = 0; index < 2; ++index) {
@@ -217,6 +136,7 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::cmdMakeRTR_Click);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);
+    connect(Comm, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);
 
     Form_Load();
 }
@@ -229,15 +149,15 @@ void frmRTR::Form_Load()
     chkCom_Click(1);
     m_global.blnUseTCP = true;
 
-    for (int port = 1; port <= kPortListSize; ++port) {
+    for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->addItem(QString::number(port));
-        cmbPort->setItemData(port - 1, portDeviceName(port), Qt::ToolTipRole);
     }
+    nameListedPorts();
     cmbPort->setCurrentIndex(0);
-    cmbRate->setCurrentIndex(kPresetRate);
-    cmbSize->setCurrentIndex(kPresetSize);
-    cmbParity->setCurrentIndex(kPresetParity);
-    cmbStop->setCurrentIndex(kPresetStop);
+    cmbRate->setCurrentIndex(serialchoices::kPresetRate);
+    cmbSize->setCurrentIndex(serialchoices::kPresetDataBits);
+    cmbParity->setCurrentIndex(serialchoices::kPresetParity);
+    cmbStop->setCurrentIndex(serialchoices::kPresetStopBits);
 
     const QString folder = QDir::toNativeSeparators(m_appDir) + QDir::separator();
     m_global.strSourceFile = folder + kSourceFileName;
@@ -245,17 +165,23 @@ void frmRTR::Form_Load()
 
     // One model serves the six number lists; each list keeps its own selection.
     QStringList numbers;
-    numbers.reserve(kNumberListSize);
-    for (int k = 1; k <= kNumberListSize; ++k) {
+    numbers.reserve(kNumberCount);
+    for (int k = 1; k <= kNumberCount; ++k) {
         numbers.append(numberText(k));
     }
     auto *model = new QStringListModel(numbers, this);
-    const std::array numberLists = {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd};
-    for (QComboBox *list : numberLists) {
+    for (QComboBox *list : numberLists()) {
         list->setModel(model);
     }
-    for (QComboBox *list : numberLists) {
+    for (QComboBox *list : numberLists()) {
         list->setCurrentIndex(0);
+    }
+}
+
+void frmRTR::nameListedPorts()
+{
+    for (int port = kFirstPort; port <= kLastPort; ++port) {
+        cmbPort->setItemData(port - kFirstPort, Comm->deviceName(port), Qt::ToolTipRole);
     }
 }
 
@@ -263,7 +189,7 @@ bool frmRTR::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cmbPort && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                           portDeviceName(cmbPort->currentIndex() + 1), cmbPort);
+                           Comm->deviceName(cmbPort->currentIndex() + 1), cmbPort);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -274,7 +200,7 @@ void frmRTR::paintEvent(QPaintEvent *)
     // Dark grey around the frames, the standard face colour inside them.
     QPainter painter(this);
     painter.fillRect(rect(), kWindowColour);
-    for (QWidget *frame : m_outerFrames) {
+    for (const QGroupBox *frame : outerFrames()) {
         painter.fillRect(frame->geometry(), palette().color(QPalette::Button));
     }
 }
@@ -303,7 +229,7 @@ void frmRTR::chkCom_Click(int index)
 
 void frmRTR::ApplyConnectionMode()
 {
-    auto setGroup = [](const std::vector<QWidget *> &group, toolkit::Timer *timer, bool on) {
+    auto setGroup = [](const auto &group, toolkit::Timer *timer, bool on) {
         for (QWidget *widget : group) {
             widget->setEnabled(on);
         }
@@ -311,17 +237,17 @@ void frmRTR::ApplyConnectionMode()
     };
     const bool tcp = m_global.blnUseTCP;
     if (tcp) {
-        setGroup(m_tcpGroup, timeStat, true);
-        setGroup(m_serialGroup, timePort, false);
+        setGroup(tcpGroup(), timeStat, true);
+        setGroup(serialGroup(), timePort, false);
     } else {
-        setGroup(m_tcpGroup, timeStat, false);
-        setGroup(m_serialGroup, timePort, true);
+        setGroup(tcpGroup(), timeStat, false);
+        setGroup(serialGroup(), timePort, true);
     }
 }
 
 void frmRTR::EnableRouterControls(bool enabled)
 {
-    for (QWidget *widget : m_routerControls) {
+    for (QWidget *widget : routerControlSet()) {
         widget->setEnabled(enabled);
     }
 }

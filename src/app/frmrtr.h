@@ -1,21 +1,15 @@
 #pragma once
 
+#include "app/controltable.h"
 #include "app/global.h"
-#include "router/commands.h"
-#include "tables/globals.h"
+#include "core/globals.h"
+#include "core/namesrun.h"
 
 #include <QWidget>
 
 #include <array>
-#include <vector>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QGroupBox;
 class SerialControl;
 class TcpControl;
 namespace toolkit {
@@ -23,8 +17,8 @@ class Timer;
 }
 
 // The panel's one window. Handlers are named by control and event; each stays short and calls
-// the logic of links/, router/ and tables/.
-class frmRTR : public QWidget
+// the logic of the core and the links.
+class frmRTR : public QWidget, private FormControls
 {
     Q_OBJECT
 public:
@@ -34,7 +28,7 @@ public:
     const Global &global() const { return m_global; }
 
     // The controls that follow the link state, in the order they are switched.
-    static const std::array<const char *, 36> &routerControlSet();
+    using FormControls::routerControlSet;
     void EnableRouterControls(bool enabled);
 
     // The port tables; nothing in the window assigns entries, so tests fill them here.
@@ -50,7 +44,6 @@ private:
     struct Download;
 
     void Form_Load();
-    template <typename T> T *control(const char *name) const;
 
     // Connection mode.
     void chkCom_Click(int index);
@@ -62,7 +55,7 @@ private:
     void ShowTransmitted(const QByteArray &text);
     void ShowReceived(const QByteArray &text);
     // Appends to strRxBuffer, which is bounded; a run that loses data to the bound is told.
-    void appendReceived(const QByteArray &data);
+    void keepReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
 
@@ -72,7 +65,8 @@ private:
     void timeStat_Timer();
     void ws_DataArrival();
 
-    // Serial link.
+    // Serial link. Each port list item's tooltip names the device it opens.
+    void nameListedPorts();
     void cmdPort_Click();
     void timePort_Timer();
     void cmdGet_Click();
@@ -98,56 +92,16 @@ private:
     toolkit::Timer *timeSrc;
     toolkit::Timer *timeDes;
 
-    std::array<QCheckBox *, 2> chkCom;
-    std::array<QCheckBox *, kLevelCount + 1> chkLevel{}; // elements 1 to 8
-    QLineEdit *txtIP;
-    QLineEdit *txtPort;
-    QLineEdit *txtRX;
-    QPushButton *cmdConnect;
-    QPushButton *cmdClose;
-    QPushButton *cmdPort;
-    QPushButton *cmdGet;
-    QPushButton *cmdClear;
-    QPushButton *cmdTake;
-    QPushButton *cmdSrcDownload;
-    QPushButton *cmdDesDownload;
-    QPushButton *cmdMakeRTR;
-    QLabel *lblStat;
-    QLabel *lblPort;
-    QLabel *lblTX;
-    QLabel *lblTXHex;
-    QLabel *lblRX;
-    QLabel *lblRXHex;
-    QComboBox *cmbPort;
-    QComboBox *cmbRate;
-    QComboBox *cmbParity;
-    QComboBox *cmbSize;
-    QComboBox *cmbStop;
-    QComboBox *cmbSRC;
-    QComboBox *cmbDES;
-    QComboBox *cmbSrcStart;
-    QComboBox *cmbSrcEnd;
-    QComboBox *cmbDesStart;
-    QComboBox *cmbDesEnd;
-    QProgressBar *progBar;
-    std::vector<QWidget *> m_tcpGroup;
-    std::vector<QWidget *> m_serialGroup;
-    std::vector<QWidget *> m_routerControls;
-    std::vector<QWidget *> m_outerFrames;
-
+    // The I/O of each kind of names download; the run itself is m_names.
     struct Download
     {
+        NamesDownload::Kind kind;
         toolkit::Timer *timer;
         QComboBox *startList;
         QComboBox *endList;
-        QByteArray (*request)(qint16);
         QString *file;
-        // Each run tells the operator at most once of requests it could not send and of reads
-        // that failed.
-        bool sendFailureReported = false;
-        bool readFailureReported = false;
-        bool overflowReported = false;
     };
+    NamesDownload m_names;
     Download m_sourceDownload{};
     Download m_destinationDownload{};
 };

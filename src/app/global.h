@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// State shared by the window's handlers. Received and sent data stay bytes, one per character.
+// State shared by the window's handlers (the download counter belongs to the names run). Received
+// and sent data stay bytes, one per character.
 struct Global
 {
     bool blnUseTCP = false;
-    qint16 intDownloadIndex = 0;
     QString strSourceFile;
     QString strDestinationFile;
     QByteArray strRxBuffer;

@@ -1,5 +1,5 @@
 // HexDump of any bytes reads back to the same bytes.
-#include "links/hexdump.h"
+#include "core/hexdump.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // List file lines for entries holding any texts and values: the Booleans and the number come out
 // in their fixed forms, the texts between quotes as they are.
-#include "tables/listfiles.h"
+#include "core/listfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,21 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input.strIconFile = texts.value(0);
     input.strName = texts.value(1);
     input.strShortName = texts.value(2);
-    for (int level = 0; level < tables::kLevels; ++level) {
+    for (int level = 0; level < kLevelCount; ++level) {
         input.blnLevel[static_cast<size_t>(level)] = (data[3] >> level) & 1;
     }
     tables::OutputEntry &output = *globals.OutputTable(1, entry);
     output.blnAssigned = data[2] & 2;
     output.strName = texts.value(3);
 
-    const QByteArray line = tables::InputListLine(input);
+    const QByteArray line = tables::inputListLine(input);
     const QByteArray expectedStart = QByteArray(input.blnAssigned ? "#TRUE#" : "#FALSE#") + ",\"" +
                                      input.strIconFile + "\",\"" + input.strName + "\"," +
                                      QByteArray::number(input.intPhysical) + ",\"";
     if (!line.startsWith(expectedStart)) {
         std::abort();
     }
-    const QByteArray file = tables::OutputListFile(globals, 1);
+    const QByteArray file = tables::outputListFile(globals, 1);
     if (!file.endsWith("\r\n") || file.count("\r\n") < tables::kLastEntry) {
         std::abort();
     }
@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (tables::WriteListFiles(globals, folder)) {
         std::abort();
     }
-    QFile written(tables::OutputListPath(folder, 1));
+    QFile written(tables::outputListPath(folder, 1));
     if (output.blnAssigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != file)) {
         std::abort();
     }
-    QFile::remove(tables::InputListPath(folder, 1));
-    QFile::remove(tables::OutputListPath(folder, 1));
+    QFile::remove(tables::inputListPath(folder, 1));
+    QFile::remove(tables::outputListPath(folder, 1));
     return 0;
 }

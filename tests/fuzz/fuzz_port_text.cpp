@@ -1,5 +1,5 @@
 // The number texts the panel reads from the operator: the TCP port box and the take fields.
-#include "links/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A download's buffer cut into lines and written as the names file: the file holds exactly the
 // buffer up to its last carriage return, each CR followed by an LF, and is written whole.
-#include "platform/filewriter.h"
-#include "router/namesfile.h"
+#include "core/filewriter.h"
+#include "core/namesfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView buffer(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const std::optional<QByteArray> contents = NamesFileContents(buffer);
+    const std::optional<QByteArray> contents = namesFileContents(buffer);
     const qsizetype last = buffer.lastIndexOf('\r');
     if (!contents) {
         if (last >= 0) {

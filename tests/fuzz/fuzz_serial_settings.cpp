@@ -1,5 +1,5 @@
 // Settings texts: refused with a reason, or read into values a port can take.
-#include "platform/serialsettings.h"
+#include "core/serialsettings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Take requests of any bytes and length: a command is either empty (a field did not fit) or one
 // well-formed take.
-#include "router/commands.h"
+#include "core/commands.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         levels[i] = data[i] & 1;
     }
     const qsizetype half = request.size() / 2;
-    if (ComposeTakeRequest(levels, request.first(half), request.sliced(half)).size() !=
+    if (composeTakeRequest(levels, request.first(half), request.sliced(half)).size() !=
         kTakeRequestLength) {
         std::abort();
     }

@@ -2,7 +2,7 @@
 #include "link.h"
 #include "protocol.h"
 
-#include "platform/serialsettings.h"
+#include "core/serialsettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,6 +63,7 @@ struct Session
 
 class Simulator : public QObject
 {
+    Q_OBJECT
 public:
     Simulator(const FaultOptions &faults, bool quiet) : m_faults(faults), m_quiet(quiet) {}
 
@@ -429,3 +430,5 @@ int main(int argc, char *argv[])
     }
     return app.exec();
 }
+
+#include "main.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/routersize.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,8 @@
 class SimRouter
 {
 public:
-    static constexpr int kPorts = 1024;
-    static constexpr int kLevels = 8;
+    static constexpr int kPorts = kNumberCount;
+    static constexpr int kLevels = kLevelCount;
 
     SimRouter();
     // Replaces the first names with the lines of text (one name a line); false when text has none.

@@ -1,0 +1,88 @@
+// The window's take and name-download handlers.
+#include "app/frmrtr.h"
+
+#include "app/toolkit.h"
+#include "core/commands.h"
+#include "core/filewriter.h"
+#include "core/namesfile.h"
+#include "links/serialcontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+void frmRTR::cmdTake_Click()
+{
+    std::array<bool, kLevelCount> levels{};
+    for (int level = 1; level <= kLevelCount; ++level) {
+        levels[level - 1] = chkLevel[level]->checkState() == Qt::Checked;
+    }
+    const QByteArray request = composeTakeRequest(levels, cmbSRC->currentText().toLatin1(),
+                                                  cmbDES->currentText().toLatin1());
+    if (!SendCommand(BuildTakeCommand(request))) {
+        reportError(tr("The command could not be sent: the router link is down."));
+    }
+}
+
+void frmRTR::startDownload(Download &download)
+{
+    // Every step is attempted; none of their failures stops the start.
+    QFile::remove(*download.file);
+    m_names.start(download.kind, download.startList->currentIndex());
+    m_global.strRxBuffer.clear();
+    Comm->setInBufferCount(0);
+    lblRX->clear();
+    lblRXHex->clear();
+    download.timer->setEnabled(true);
+    cmdSrcDownload->setEnabled(false);
+    cmdDesDownload->setEnabled(false);
+}
+
+void frmRTR::keepReceived(const QByteArray &data)
+{
+    if (appendBounded(m_global.strRxBuffer, data) && m_names.dataDropped()) {
+        reportError(tr("The router sent more than the panel keeps during the download: the "
+                       "oldest data was dropped and is missing from the names file."));
+    }
+}
+
+void frmRTR::tickDownload(Download &download)
+{
+    if (!m_global.blnUseTCP) {
+        if (const std::optional<QByteArray> input = Comm->Input(); !input) {
+            // Counts as nothing received; the run goes on.
+            if (m_names.readFailed(download.kind)) {
+                reportError(tr("The download could not read from the serial port: it is not "
+                               "open. The names that did not arrive are missing from the file."));
+            }
+        } else if (!input->isEmpty()) {
+            keepReceived(*input);
+            ShowReceived(*input);
+        }
+    }
+    const std::optional<QByteArray> request =
+        m_names.tick(download.kind, download.endList->currentIndex());
+    if (!request) {
+        finishDownload(download);
+    } else if (!SendCommand(*request) && m_names.sendFailed(download.kind)) {
+        reportError(tr("The download could not send its requests: the router link is down. "
+                       "The names that were not requested are missing from the file."));
+    }
+}
+
+void frmRTR::finishDownload(Download &download)
+{
+    download.timer->setEnabled(false);
+    cmdSrcDownload->setEnabled(true);
+    cmdDesDownload->setEnabled(true);
+    const std::optional<QByteArray> contents = namesFileContents(m_global.strRxBuffer);
+    if (!contents) {
+        return;
+    }
+    QString why;
+    if (!writeFileAtomically(*download.file, *contents, &why)) {
+        reportError(tr("The names file \"%1\" could not be written: %2").arg(*download.file, why));
+    }
+}

@@ -1,0 +1,39 @@
+// The window's Make command: defaults, the duplicate check with its bar and box, the list files.
+#include "app/frmrtr.h"
+
+#include "app/look.h"
+#include "app/toolkit.h"
+#include "core/listfiles.h"
+#include "core/validation.h"
+
+#include <QProgressBar>
+
+void frmRTR::ValidateAssignments()
+{
+    const std::optional<tables::Duplicate> duplicate =
+        tables::findFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
+    if (!duplicate) {
+        return;
+    }
+    // The box breaks the lines at the message's carriage returns.
+    QString text = tables::duplicateMessage(*duplicate);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
+    progBar->setValue(0);
+    m_tables.blnMakeFailed = true;
+}
+
+void frmRTR::cmdMakeRTR_Click()
+{
+    tables::InitRouterTables(m_tables, tables::kFirstCheckedRouter);
+    m_tables.blnMakeFailed = false;
+    ValidateAssignments();
+    progBar->setValue(0);
+    if (m_tables.blnMakeFailed) {
+        return;
+    }
+    if (const auto failure = tables::WriteListFiles(m_tables, m_appDir)) {
+        reportError(tr("The list file \"%1\" could not be written: %2")
+                        .arg(failure->file, failure->reason));
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The panel's colours and the title of its error boxes.
+inline const QColor kWindowColour(64, 64, 64);
+inline const QColor kCyan(0, 255, 255);
+inline const QColor kGreen(0, 255, 0);
+inline const QString kErrorTitle = QStringLiteral("Error");

@@ -1,0 +1,142 @@
+#include "core/listfiles.h"
+
+#include "core/filewriter.h"
+#include "core/validation.h"
+
+#include <QDir>
+
+namespace tables {
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+
+void addBool(QByteArray &line, bool value)
+{
+    line += value ? "#TRUE#" : "#FALSE#";
+}
+
+void addString(QByteArray &line, const QByteArray &text)
+{
+    line += '"';
+    line += text;
+    line += '"';
+}
+
+// Items shared by both kinds of entry, in field order.
+template <typename Entry> QByteArray commonItems(const Entry &entry)
+{
+    QByteArray line;
+    addBool(line, entry.blnAssigned);
+    line += ',';
+    addString(line, entry.strIconFile);
+    line += ',';
+    addString(line, entry.strName);
+    line += ',';
+    line += QByteArray::number(entry.intPhysical);
+    line += ',';
+    addString(line, entry.strShortName);
+    return line;
+}
+
+// entryOf(n) is a router's entry n, in one of the two tables.
+template <typename EntryOf, typename Line> QByteArray listFile(EntryOf entryOf, Line lineOf)
+{
+    QByteArray file;
+    for (int n = kFirstEntry; n <= kLastEntry; ++n) {
+        file += lineOf(*entryOf(n));
+        file += kLineEnd;
+    }
+    return file;
+}
+
+template <typename EntryOf> bool anyAssigned(EntryOf entryOf)
+{
+    for (int n = kFirstEntry; n <= kLastEntry; ++n) {
+        if (entryOf(n)->blnAssigned) {
+            return true;
+        }
+    }
+    return false;
+}
+
+auto inputsOf(const Globals &globals, int router)
+{
+    return [&globals, router](int n) { return globals.InputTable(router, n); };
+}
+
+auto outputsOf(const Globals &globals, int router)
+{
+    return [&globals, router](int n) { return globals.OutputTable(router, n); };
+}
+
+QString listPath(const QString &folder, const char *stem, int router)
+{
+    return QDir::toNativeSeparators(folder) + QDir::separator() + QLatin1String(stem) +
+           QString::number(router) + QStringLiteral(".LST");
+}
+
+} // namespace
+
+QByteArray inputListLine(const InputEntry &entry)
+{
+    QByteArray line = commonItems(entry);
+    for (const bool level : entry.blnLevel) {
+        line += ',';
+        addBool(line, level);
+    }
+    return line;
+}
+
+QByteArray outputListLine(const OutputEntry &entry)
+{
+    return commonItems(entry);
+}
+
+QByteArray inputListFile(const Globals &globals, int router)
+{
+    return listFile(inputsOf(globals, router), inputListLine);
+}
+
+QByteArray outputListFile(const Globals &globals, int router)
+{
+    return listFile(outputsOf(globals, router), outputListLine);
+}
+
+QString inputListPath(const QString &folder, int router)
+{
+    return listPath(folder, "RT-IN", router);
+}
+
+QString outputListPath(const QString &folder, int router)
+{
+    return listPath(folder, "RT-OUT", router);
+}
+
+std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder)
+{
+    auto write = [](const QString &path,
+                    const QByteArray &contents) -> std::optional<ListFileFailure> {
+        QString why;
+        if (!writeFileAtomically(path, contents, &why)) {
+            return ListFileFailure{path, why};
+        }
+        return std::nullopt;
+    };
+    for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
+        if (anyAssigned(inputsOf(globals, r))) {
+            if (auto failure = write(inputListPath(folder, r), inputListFile(globals, r))) {
+                return failure;
+            }
+        }
+    }
+    for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
+        if (anyAssigned(outputsOf(globals, r))) {
+            if (auto failure = write(outputListPath(folder, r), outputListFile(globals, r))) {
+                return failure;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tables

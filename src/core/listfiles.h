@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/globals.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tables {
+
+// One line of a list file, without its line end: items separated by commas, strings quoted,
+// Booleans as #TRUE# or #FALSE#.
+QByteArray inputListLine(const InputEntry &entry);
+QByteArray outputListLine(const OutputEntry &entry);
+
+// A router's whole list file: entries 1 to 1024, each line ended by CR LF.
+QByteArray inputListFile(const Globals &globals, int router);
+QByteArray outputListFile(const Globals &globals, int router);
+
+QString inputListPath(const QString &folder, int router);
+QString outputListPath(const QString &folder, int router);
+
+struct ListFileFailure
+{
+    QString file;
+    QString reason;
+};
+
+// Writes each checked router's input file, then each output file, only when that table holds an
+// assigned entry. Stops at the first file that cannot be written; files finished before it stay.
+std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder);
+
+} // namespace tables

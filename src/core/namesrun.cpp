@@ -1,0 +1,33 @@
+#include "core/namesrun.h"
+
+#include "core/commands.h"
+
+#include <utility>
+
+void NamesDownload::start(Kind kind, int first)
+{
+    m_intDownloadIndex = static_cast<qint16>(first);
+    run(kind) = Run{true};
+}
+
+std::optional<QByteArray> NamesDownload::tick(Kind kind, int end)
+{
+    ++m_intDownloadIndex;
+    if (m_intDownloadIndex > end + 1) {
+        run(kind).running = false;
+        return std::nullopt;
+    }
+    return kind == Kind::Source ? BuildReadSourceRequest(m_intDownloadIndex)
+                                : BuildReadDestinationRequest(m_intDownloadIndex);
+}
+
+bool NamesDownload::dataDropped()
+{
+    bool tell = false;
+    for (Run &each : m_runs) {
+        if (each.running && once(each.dropTold)) {
+            tell = true;
+        }
+    }
+    return tell;
+}

@@ -1,0 +1,108 @@
+#include "core/numbertext.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace numtext {
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+template <typename Int> std::optional<Int> roundToInt(double value)
+{
+    // nearbyint rounds in the default mode, which is to nearest with ties to even.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          rounded <= static_cast<double>(std::numeric_limits<Int>::max()))) {
+        return std::nullopt;
+    }
+    return static_cast<Int>(rounded);
+}
+
+} // namespace
+
+double readNumberPrefix(QStringView text, Exponent exponent)
+{
+    // Collect the characters that form the number, spaces dropped, then convert them once.
+    std::string number;
+    std::string exponentPart;
+    qsizetype pos = 0;
+    auto peek = [&]() -> QChar {
+        while (pos < text.size() && text[pos] == u' ') {
+            ++pos;
+        }
+        return pos < text.size() ? text[pos] : QChar();
+    };
+
+    bool negative = false;
+    if (const QChar c = peek(); c == u'+' || c == u'-') {
+        negative = c == u'-';
+        ++pos;
+    }
+    bool anyDigit = false;
+    while (isDigit(peek())) {
+        number += static_cast<char>(text[pos++].unicode());
+        anyDigit = true;
+    }
+    if (peek() == u'.') {
+        ++pos;
+        number += '.';
+        while (isDigit(peek())) {
+            number += static_cast<char>(text[pos++].unicode());
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit) {
+        return 0.0;
+    }
+    if (number.front() == '.') {
+        number.insert(number.begin(), '0');
+    }
+    if (exponent == Exponent::Yes && (peek() == u'E' || peek() == u'e')) {
+        const qsizetype mark = pos;
+        ++pos;
+        std::string digits;
+        if (const QChar c = peek(); c == u'+' || c == u'-') {
+            if (c == u'-') {
+                digits += '-';
+            }
+            ++pos;
+        }
+        bool expDigit = false;
+        while (isDigit(peek())) {
+            digits += static_cast<char>(text[pos++].unicode());
+            expDigit = true;
+        }
+        if (expDigit) {
+            exponentPart = "e" + digits;
+        } else {
+            pos = mark; // "1E" is the number 1 followed by a letter
+        }
+    }
+
+    const std::string all = number + exponentPart;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(all.data(), all.data() + all.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        const bool tiny = exponentPart.size() > 1 && exponentPart[1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+std::optional<qint32> toLong(double value)
+{
+    return roundToInt<qint32>(value);
+}
+
+std::optional<qint16> toInteger(double value)
+{
+    return roundToInt<qint16>(value);
+}
+
+} // namespace numtext

@@ -1,0 +1,153 @@
+#include "links/serialcontrol.h"
+
+#include <QSerialPort>
+
+namespace {
+
+QSerialPort::Parity toQt(SerialSettings::Parity parity)
+{
+    switch (parity) {
+    case SerialSettings::Parity::None:
+        return QSerialPort::NoParity;
+    case SerialSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case SerialSettings::Parity::Mark:
+        return QSerialPort::MarkParity;
+    case SerialSettings::Parity::Space:
+        return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits toQt(SerialSettings::StopBits stop)
+{
+    switch (stop) {
+    case SerialSettings::StopBits::One:
+        return QSerialPort::OneStop;
+    case SerialSettings::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case SerialSettings::StopBits::Two:
+        return QSerialPort::TwoStop;
+    }
+    return QSerialPort::OneStop;
+}
+
+} // namespace
+
+SerialControl::SerialControl(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
+{
+    // A port whose far end hung up or whose adapter was pulled repeats its error endlessly and
+    // stays open: close it on the first one, so the monitor shows it closed.
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
+            m_port->isOpen()) {
+            m_error = tr("Port %1 (%2) failed and was closed: %3")
+                          .arg(m_commPort)
+                          .arg(m_port->portName(), m_port->errorString());
+            m_closeReason = m_error;
+            m_port->close();
+        }
+    });
+}
+
+void SerialControl::setPortNameRule(PortNameRule rule)
+{
+    m_portNameRule = std::move(rule);
+    Q_EMIT portNameRuleChanged();
+}
+
+QString SerialControl::deviceName(int port) const
+{
+    return m_portNameRule ? m_portNameRule(port) : defaultPortDeviceName(port);
+}
+
+bool SerialControl::setSettings(const QString &text)
+{
+    QString why;
+    const std::optional<SerialSettings> parsed = parseSerialSettings(text, &why);
+    if (!parsed) {
+        return fail(why);
+    }
+    m_settings = *parsed;
+    m_settingsText = text;
+    return true;
+}
+
+bool SerialControl::PortOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool SerialControl::setPortOpen(bool open)
+{
+    if (!open) {
+        m_closeReason.clear();
+        if (m_port->isOpen()) {
+            m_port->close();
+        }
+        return true;
+    }
+    if (m_port->isOpen()) {
+        return true;
+    }
+    m_closeReason.clear();
+    const QString device = deviceName(m_commPort);
+    if (device.isEmpty()) {
+        return fail(tr("Port %1 does not exist on this computer.").arg(m_commPort));
+    }
+    m_port->setPortName(device);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        return fail(tr("Port %1 (%2) cannot be opened: %3.")
+                        .arg(m_commPort)
+                        .arg(device, m_port->errorString()));
+    }
+    const bool applied =
+        m_port->setBaudRate(m_settings.baud) &&
+        m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits)) &&
+        m_port->setParity(toQt(m_settings.parity)) &&
+        m_port->setStopBits(toQt(m_settings.stopBits)) &&
+        m_port->setFlowControl(QSerialPort::NoFlowControl);
+    if (!applied) {
+        const QString why = m_port->errorString();
+        m_port->close();
+        return fail(tr("Port %1 (%2) cannot use the settings %3: %4.")
+                        .arg(m_commPort)
+                        .arg(device, m_settingsText, why));
+    }
+    m_port->clear();
+    return true;
+}
+
+std::optional<QByteArray> SerialControl::Input()
+{
+    if (!m_port->isOpen()) {
+        return std::nullopt;
+    }
+    return m_port->readAll();
+}
+
+bool SerialControl::Output(QByteArrayView data)
+{
+    if (!m_port->isOpen()) {
+        return false;
+    }
+    return m_port->write(data.data(), data.size()) == data.size();
+}
+
+bool SerialControl::setInBufferCount(int count)
+{
+    if (count != 0 || !m_port->isOpen()) {
+        return false;
+    }
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+    return true;
+}
+
+bool SerialControl::fail(const QString &description)
+{
+    m_error = description;
+    return false;
+}

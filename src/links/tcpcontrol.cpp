@@ -1,0 +1,129 @@
+#include "links/tcpcontrol.h"
+
+#include "core/linkstatus.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+TcpControl::TcpControl(QObject *parent)
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_connectTimer(new QTimer(this))
+{
+    m_connectTimer->setSingleShot(true);
+    m_connectTimer->setInterval(kConnectTimeout);
+    connect(m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            dropSocket();
+            m_ended = Ended::Failed;
+            m_lastError = tr("Connection timed out");
+        }
+    });
+    connect(m_socket, &QTcpSocket::connected, m_connectTimer, &QTimer::stop);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        if (m_socket->bytesAvailable() > 0) {
+            Q_EMIT DataArrival(m_socket->bytesAvailable());
+        }
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpControl::onError);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        deliverPending();
+        if (m_ended == Ended::No) {
+            m_ended = Ended::PeerClosed;
+        }
+    });
+}
+
+void TcpControl::setConnectTimeout(std::chrono::milliseconds timeout)
+{
+    m_connectTimer->setInterval(timeout);
+}
+
+void TcpControl::Connect()
+{
+    dropSocket();
+    m_ended = Ended::No;
+    m_lastError.clear();
+    m_connectTimer->start();
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void TcpControl::Close()
+{
+    m_connectTimer->stop();
+    // Give what is still queued one chance to leave before the connection goes.
+    if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() > 0) {
+        m_socket->flush();
+    }
+    dropSocket();
+    m_ended = Ended::No;
+}
+
+void TcpControl::dropSocket()
+{
+    // Our own abort must not read as a peer close or an error.
+    m_socket->blockSignals(true);
+    m_socket->abort();
+    m_socket->blockSignals(false);
+}
+
+int TcpControl::State() const
+{
+    switch (m_ended) {
+    case Ended::PeerClosed:
+        return tcpstate::kPeerClosing;
+    case Ended::Failed:
+        return tcpstate::kError;
+    case Ended::No:
+        break;
+    }
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        return tcpstate::kClosed;
+    case QAbstractSocket::HostLookupState:
+        return tcpstate::kResolvingHost;
+    case QAbstractSocket::ConnectingState:
+        return tcpstate::kConnecting;
+    case QAbstractSocket::ConnectedState:
+        return tcpstate::kConnected;
+    case QAbstractSocket::BoundState:
+        return tcpstate::kOpen;
+    case QAbstractSocket::ListeningState:
+        return tcpstate::kListening;
+    case QAbstractSocket::ClosingState:
+        return tcpstate::kPeerClosing;
+    }
+    return tcpstate::kError;
+}
+
+bool TcpControl::SendData(QByteArrayView data)
+{
+    if (State() != tcpstate::kConnected) {
+        return false;
+    }
+    return m_socket->write(data.data(), data.size()) == data.size();
+}
+
+QByteArray TcpControl::GetData()
+{
+    return m_socket->readAll();
+}
+
+void TcpControl::deliverPending()
+{
+    if (m_socket->bytesAvailable() > 0) {
+        Q_EMIT DataArrival(m_socket->bytesAvailable());
+    }
+}
+
+void TcpControl::onError()
+{
+    m_connectTimer->stop();
+    m_lastError = m_socket->errorString();
+    // An ordinary close by the peer also arrives as RemoteHostClosedError: that is state 8,
+    // reached only after everything the peer sent has been handed on.
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        deliverPending();
+        m_ended = Ended::PeerClosed;
+        return;
+    }
+    m_ended = Ended::Failed;
+}

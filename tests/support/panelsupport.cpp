@@ -1,0 +1,126 @@
+#include "panelsupport.h"
+
+#include "app/frmrtr.h"
+#include "links/serialcontrol.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace testsupport {
+
+QList<QMessageBox *> openMessageBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+            boxes.append(box);
+        }
+    }
+    return boxes;
+}
+
+QStringList closeMessageBoxes()
+{
+    QStringList texts;
+    for (QMessageBox *box : openMessageBoxes()) {
+        texts.append(box->text());
+        box->close();
+    }
+    return texts;
+}
+
+void closeNextModalBox(QString *text, QString *title, QMessageBox::Icon *icon)
+{
+    inspectNextModalBox([=](QMessageBox *box) {
+        *text = box->text();
+        if (title) {
+            *title = box->windowTitle();
+        }
+        if (icon) {
+            *icon = box->icon();
+        }
+    });
+}
+
+void inspectNextModalBox(std::function<void(QMessageBox *)> inspect)
+{
+    // Polls from inside the box's own event loop; gives up after a while so a missing box cannot
+    // hang the test.
+    auto *poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            inspect(box);
+            box->done(QMessageBox::Ok);
+        }
+        if (box || ++*tries > 500) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+void click(const QObject *window, const char *name)
+{
+    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
+}
+
+std::unique_ptr<frmRTR> openPanel(const QString &folder)
+{
+    auto window = std::make_unique<frmRTR>(folder);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        return nullptr;
+    }
+    return window;
+}
+
+bool connectPanel(const frmRTR &window, const QString &host, quint16 port)
+{
+    child<QLineEdit>(&window, "txtIP")->setText(host);
+    child<QLineEdit>(&window, "txtPort")->setText(QString::number(port));
+    click(&window, "cmdConnect");
+    auto *status = child<QLabel>(&window, "lblStat");
+    return QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); },
+                           5000);
+}
+
+void setPortNameRule(const frmRTR &window, PortNameRule rule)
+{
+    child<SerialControl>(&window, "Comm")->setPortNameRule(std::move(rule));
+}
+
+void PanelTest::openWindow(const QString &folder)
+{
+    if (!m_dir) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    m_window = openPanel(folder.isEmpty() ? m_dir->path() : folder);
+    QVERIFY(m_window);
+}
+
+void PanelTest::closeWindow()
+{
+    closeMessageBoxes();
+    m_window.reset();
+    m_dir.reset();
+}
+
+void PanelTest::click(const char *name) const
+{
+    testsupport::click(m_window.get(), name);
+}
+
+void PanelTest::pick(const char *list, int index) const
+{
+    get<QComboBox>(list)->setCurrentIndex(index);
+}
+
+} // namespace testsupport

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/frmrtr.h"
+#include "links/portnames.h"
+#include "linksupport.h"
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+// The panel's window under test: opening it, reaching its controls by name, its message boxes.
+namespace testsupport {
+
+// Visible message boxes, newest last.
+QList<QMessageBox *> openMessageBoxes();
+// Closes every open message box; returns their texts.
+QStringList closeMessageBoxes();
+// Closes the next modal box that opens while the caller's handler waits in it, keeping its text.
+void closeNextModalBox(QString *text, QString *title = nullptr, QMessageBox::Icon *icon = nullptr);
+// The same, handing the box to inspect() while it is still open.
+void inspectNextModalBox(std::function<void(QMessageBox *)> inspect);
+
+// A window control by name; fails the program when it is missing, so tests cannot pass by
+// looking at nothing.
+template <typename T> T *child(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QLatin1String(name));
+    if (!found) {
+        qFatal("no control %s", name);
+    }
+    return found;
+}
+
+void click(const QObject *window, const char *name);
+
+// The panel's window writing its files in folder, shown and exposed; null when it did not show.
+std::unique_ptr<frmRTR> openPanel(const QString &folder);
+// Types the host and port, clicks Connect and waits until the monitor shows "Connected".
+bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
+// Points the window's serial control at other devices (a pseudo-terminal).
+void setPortNameRule(const frmRTR &window, PortNameRule rule);
+
+// What every window test shares: a temporary folder, the window writing its files there, and the
+// controls by name. Each test's init() calls openWindow() and cleanup() closeWindow().
+class PanelTest : public QObject
+{
+    Q_OBJECT
+protected:
+    // Opens the window on folder, or on the test's temporary folder when folder is empty (made on
+    // the first call of a test).
+    void openWindow(const QString &folder = {});
+    // Closes every box and the window and removes the temporary folder.
+    void closeWindow();
+
+    template <typename T> T *get(const char *name) const { return child<T>(m_window.get(), name); }
+    void click(const char *name) const;
+    void pick(const char *list, int index) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<frmRTR> m_window;
+};
+
+} // namespace testsupport
