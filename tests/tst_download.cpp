@@ -24,6 +24,8 @@ private Q_SLOTS:
     void destinationNamesOverTcp();
     void endBeforeStartSendsNothing();
     void noCarriageReturnNoFile();
+    void shortRunNamesItsFile();
+    void linkPlantedDuringRun();
     void unwritableFolder();
     void linkDownDuringRun();
 
@@ -116,8 +118,51 @@ void TestDownload::noCarriageReturnNoFile()
     pick("cmbSrcEnd", 1);
     runDownload("cmdSrcDownload", "timeSrc");
     QCOMPARE(m_router->commands().size(), 2);
-    QCOMPARE(m_window->global().strRxBuffer, QByteArray("name\nname\n"));
+    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("name\nname\n"));
     QVERIFY(!fileBytes(m_window->global().strSourceFile));
+    // A run that got fewer lines than it asked for used to end in silence.
+    const QStringList told = closeMessageBoxes();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("asked for 2 names and 0 came back")) &&
+                 told.first().contains(QStringLiteral("No file was written.")),
+             qPrintable(told.first()));
+}
+
+void TestDownload::shortRunNamesItsFile()
+{
+    // The router answers the first request only.
+    m_router = std::make_unique<FakeRouter>([](const QByteArray &command) {
+        return command == ".RS1\r" ? QByteArray("Source 1\r\n") : QByteArray();
+    });
+    connectToRouter();
+    pick("cmbSrcEnd", 2);
+    runDownload("cmdSrcDownload", "timeSrc");
+    QCOMPARE(fileBytes(m_window->global().strSourceFile), QByteArray("Source 1\r\n"));
+    const QStringList told = closeMessageBoxes();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("asked for 3 names and 1 came back")) &&
+                 told.first().contains(m_window->global().strSourceFile),
+             qPrintable(told.first()));
+}
+
+void TestDownload::linkPlantedDuringRun()
+{
+    // A link put at the names file's path while the run goes: the finish replaces the link and
+    // leaves what it points to alone.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("keep me");
+    precious.close();
+    connectToRouter();
+    pick("cmbSrcEnd", 1);
+    click("cmdSrcDownload");
+    QVERIFY(QFile::link(target, m_window->global().strSourceFile));
+    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QCOMPARE(fileBytes(target), QByteArray("keep me"));
+    QVERIFY(!QFileInfo(m_window->global().strSourceFile).isSymLink());
+    QCOMPARE(fileBytes(m_window->global().strSourceFile), QByteArray("Source 1\r\n\nSource 2\r\n"));
 }
 
 void TestDownload::unwritableFolder()
@@ -153,10 +198,11 @@ void TestDownload::linkDownDuringRun()
     QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
 
     // The run finished as it began: the names that came are in the file, the rest are missing,
-    // and the operator was told once.
-    const QList<QMessageBox *> boxes = openMessageBoxes();
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes.first()->text().contains(QStringLiteral("could not send")));
+    // and the operator was told once (and once more if a request that went out before the close
+    // got no answer).
+    const QStringList told = closeMessageBoxes();
+    QCOMPARE(told.filter(QStringLiteral("could not send")).size(), 1);
+    QCOMPARE(told.filter(QStringLiteral("came back")).size(), told.size() - 1);
     const std::optional<QByteArray> names = fileBytes(m_window->global().strSourceFile);
     QVERIFY(names);
     QVERIFY(names->startsWith("Source 1\r\n\nSource 2\r\n"));

@@ -200,10 +200,15 @@ void TestEndToEnd::silentOrLateRouter()
     const std::optional<QByteArray> written = fileBytes(m_window->global().strSourceFile);
     QCOMPARE(written.value_or(QByteArray()), file);
     QCOMPARE(written.has_value(), !file.isEmpty());
-    QVERIFY(openMessageBoxes().isEmpty());
+    // The run ended short, and says so once without holding up the window.
+    const QStringList told = closeMessageBoxes();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("asked for 3 names and 0 came back")) &&
+                 told.first().contains(QStringLiteral("No file was written.")),
+             qPrintable(told.first()));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {
-        QTRY_COMPARE(m_window->global().strRxBuffer,
+        QTRY_COMPARE(m_window->global().strRxBuffer.bytes(),
                      QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
     }
 }
@@ -226,7 +231,7 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
     QCOMPARE(text->text(), shown.repeated(text->text().size() / shown.size()));
     QCOMPARE(hex->text(), dumped.repeated(text->text().size() / shown.size()));
     QCOMPARE(text->textFormat(), Qt::PlainText);
-    QVERIFY(m_window->global().strRxBuffer.startsWith(pattern));
+    QVERIFY(m_window->global().strRxBuffer.bytes().startsWith(pattern));
 }
 
 QTEST_MAIN(TestEndToEnd)

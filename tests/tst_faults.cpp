@@ -101,7 +101,8 @@ bool TestFaults::connectTo(const QString &host, quint16 port)
 
 void TestFaults::floodKeepsEveryByte()
 {
-    // 5 MB/s in 4 KiB pieces for 10 s.
+    // 5 MB/s in 4 KiB pieces for 10 s: every byte arrives, and the buffer keeps the newest ones,
+    // in order, within its bound.
     QByteArray pattern;
     for (int i = 0; i < 251; ++i) {
         pattern += static_cast<char>((i * 7) & 0xff);
@@ -114,6 +115,9 @@ void TestFaults::floodKeepsEveryByte()
                           QString::fromLatin1(pattern.toHex())}));
     int ticks = 0;
     connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
+    qint64 received = 0;
+    connect(get<TcpControl>("ws"), &TcpControl::DataArrival, this,
+            [&](qint64 bytes) { received += bytes; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
     ticks = 0;
 
@@ -123,14 +127,19 @@ void TestFaults::floodKeepsEveryByte()
         QTest::qWaitFor([&] { return (done = kDone.match(m_sim->output())).hasMatch(); }, 20000));
     const qsizetype sent = done.captured(1).toLongLong();
     QVERIFY(sent >= 40'000'000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->global().strRxBuffer.size(), sent, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 1000);
+    const ReceiveBuffer &held = m_window->global().strRxBuffer;
+    QVERIFY(held.dropped());
+    QVERIFY(held.size() <= ReceiveBuffer::kDefaultLimit);
+    QVERIFY(held.size() > ReceiveBuffer::kDefaultLimit - ReceiveBuffer::kDefaultBlock);
+    QCOMPARE(held.size() % kChunk, 0);
 
     QByteArray block;
     while (block.size() < kChunk) {
         block += pattern;
     }
     block.truncate(kChunk);
-    const QByteArray &buffer = m_window->global().strRxBuffer;
+    const QByteArray buffer = m_window->global().strRxBuffer.bytes();
     for (qsizetype at = 0; at < buffer.size(); at += kChunk) {
         if (QByteArrayView(buffer).sliced(at, kChunk) != block) {
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
@@ -212,7 +221,9 @@ void TestFaults::namesFileOnFullDisk()
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first()->text().contains(QStringLiteral("Source.txt")),
+    // The box names the file and the system's reason (it used to say "Unknown error").
+    QVERIFY2(boxes.first()->text().contains(QStringLiteral("Source.txt")) &&
+                 boxes.first()->text().contains(QStringLiteral("No space left on device")),
              qPrintable(boxes.first()->text()));
     QVERIFY(
         QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -238,6 +249,7 @@ void TestFaults::listFileOnFullDisk()
     const std::optional<tables::ListFileFailure> failure = tables::WriteListFiles(globals, folder);
     QVERIFY(failure);
     QCOMPARE(failure->file, path);
+    QCOMPARE(failure->reason, QStringLiteral("No space left on device"));
     QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("RT-IN1.LST")});

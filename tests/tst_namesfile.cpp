@@ -11,6 +11,8 @@ private Q_SLOTS:
     void contents_data();
     void contents();
     void boundedBuffer();
+    void bufferNamesFile_data();
+    void bufferNamesFile();
 };
 
 void TestNamesFile::contents_data()
@@ -41,13 +43,65 @@ void TestNamesFile::contents()
 
 void TestNamesFile::boundedBuffer()
 {
-    QByteArray buffer;
-    QVERIFY(!appendBounded(buffer, "0123456789", 16));
-    QVERIFY(!appendBounded(buffer, "abcdef", 16));
-    QCOMPARE(buffer, QByteArray("0123456789abcdef"));
-    // Past the bound the oldest bytes go, down to half of it; the newest are kept in order.
-    QVERIFY(appendBounded(buffer, "XY", 16));
-    QCOMPARE(buffer, QByteArray("abcdefXY"));
+    // Blocks of 4 bytes, at most 10 held.
+    ReceiveBuffer buffer(10, 4);
+    QVERIFY(!buffer.append("0123456"));
+    QVERIFY(!buffer.append("789"));
+    QCOMPARE(buffer.bytes(), QByteArray("0123456789"));
+    QVERIFY(!buffer.dropped());
+    // Past the bound whole blocks go from the oldest end; the newest bytes stay in order.
+    QVERIFY(buffer.append("ab"));
+    QCOMPARE(buffer.bytes(), QByteArray("456789ab"));
+    QCOMPARE(buffer.size(), 8);
+    QVERIFY(buffer.dropped());
+    buffer.clear();
+    QVERIFY(buffer.isEmpty());
+    QVERIFY(!buffer.dropped());
+
+    // Arrivals of one byte fill one block after another.
+    ReceiveBuffer many(1 << 20, 4096);
+    QByteArray expected;
+    for (int i = 0; i < 10000; ++i) {
+        const char byte = static_cast<char>(i % 251);
+        QVERIFY(!many.append(QByteArrayView(&byte, 1)));
+        expected += byte;
+    }
+    QCOMPARE(many.bytes(), expected);
+}
+
+void TestNamesFile::bufferNamesFile_data()
+{
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::addColumn<std::optional<QByteArray>>("file");
+    QTest::addColumn<qsizetype>("lines");
+    using F = std::optional<QByteArray>;
+    QTest::newRow("lines across blocks") << QByteArrayList{"Cam", "era 1\r\nCamera", " 2\r\nCam"}
+                                         << F("Camera 1\r\n\nCamera 2\r\n") << qsizetype(2);
+    QTest::newRow("no carriage return") << QByteArrayList{"abc", "def"} << F() << qsizetype(0);
+    QTest::newRow("carriage return at a block's end")
+        << QByteArrayList{"abcdefg\r"} << F("abcdefg\r\n") << qsizetype(1);
+    // After a drop the oldest line held is a fragment: the file starts after it.
+    QTest::newRow("after a drop, whole lines only")
+        << QByteArrayList{"line one\r", "line two\r", "line three\r", "line four\r", "5\r"}
+        << F("line three\r\nline four\r\n5\r\n") << qsizetype(3);
+    QTest::newRow("after a drop, no whole line")
+        << QByteArrayList{QByteArray(40, 'a'), "bbbbbbbbb\rccccc"} << F() << qsizetype(0);
+}
+
+void TestNamesFile::bufferNamesFile()
+{
+    QFETCH(QByteArrayList, arrivals);
+    QFETCH(std::optional<QByteArray>, file);
+    QFETCH(qsizetype, lines);
+    ReceiveBuffer buffer(32, 8);
+    for (const QByteArray &arrival : arrivals) {
+        buffer.append(arrival);
+    }
+    QCOMPARE(buffer.namesFileContents(), file);
+    QCOMPARE(buffer.namesLineCount(), lines);
+    if (!buffer.dropped()) {
+        QCOMPARE(buffer.namesFileContents(), namesFileContents(buffer.bytes()));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestNamesFile)

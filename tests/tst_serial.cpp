@@ -33,6 +33,8 @@ private Q_SLOTS:
     void takeOverSerial();
     void getAndClear();
     void farEndHangUpClosesPort();
+    void unreadInputIsBounded();
+    void lastReplyKeptAfterHangUp();
     void serialDownload();
     void downloadOnClosedPortReportsOnce();
 
@@ -85,18 +87,31 @@ void TestSerial::applyFailures_data()
 {
     QTest::addColumn<int>("portIndex");
     QTest::addColumn<int>("stopIndex");
+    QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
-        << 1 << 0 << QStringList{kMissingDevice, QStringLiteral("No such file or directory")};
+        << 1 << 0 << false
+        << QStringList{kMissingDevice, QStringLiteral("No such file or directory")};
     QTest::newRow("stop bits not picked")
-        << 0 << -1 << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
+        << 0 << -1 << false
+        << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
+    // The line would get 1 stop bit while Apply reported 1.5.
+    QTest::newRow("1.5 stop bits")
+        << 0 << 1 << false << QStringList{QStringLiteral("cannot use 1.5 stop bits")};
+    QTest::newRow("port held by another program")
+        << 0 << 0 << true << QStringList{QStringLiteral("in use by another program")};
 }
 
 void TestSerial::applyFailures()
 {
     QFETCH(int, portIndex);
     QFETCH(int, stopIndex);
+    QFETCH(bool, heldElsewhere);
     QFETCH(QStringList, mentions);
+    QSerialPort holder(m_peer->slaveName());
+    if (heldElsewhere) {
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    }
     get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
     get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
     QString text;
@@ -140,13 +155,10 @@ void TestSerial::takeOverSerial()
 void TestSerial::getAndClear()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *port = get<SerialControl>("Comm")->findChild<QSerialPort *>();
-    QSignalSpy arrived(port, &QSerialPort::readyRead);
-
+    auto *comm = get<SerialControl>("Comm");
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
-    QVERIFY(arrived.wait());
-    QTRY_COMPARE(port->bytesAvailable(), raw.size());
+    QTRY_COMPARE(comm->InBufferCount(), raw.size());
     click("cmdGet");
     QCOMPARE(m_window->global().strCommRead, raw);
     QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw));
@@ -163,11 +175,12 @@ void TestSerial::getAndClear()
 
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
-    QVERIFY(arrived.wait());
+    QTRY_COMPARE(comm->InBufferCount(), 4);
     click("cmdGet");
     m_peer->write("discard me");
-    QVERIFY(arrived.wait());
+    QTRY_COMPARE(comm->InBufferCount(), 10);
     click("cmdClear");
+    QCOMPARE(comm->InBufferCount(), 0);
     QVERIFY(label("lblRX")->text().isEmpty());
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("keep"));
     click("cmdGet");
@@ -192,6 +205,47 @@ void TestSerial::farEndHangUpClosesPort()
     setPortNameRule(*m_window, [slave](int) { return slave; });
     QVERIFY(applyAndWaitOpen());
     QTRY_VERIFY(label("lblPort")->toolTip().isEmpty());
+}
+
+void TestSerial::unreadInputIsBounded()
+{
+    // Input nobody reads used to grow without limit; now it stops at the bound, the rest is
+    // dropped, and the next read says so once.
+    QVERIFY(applyAndWaitOpen());
+    auto *comm = get<SerialControl>("Comm");
+    const QByteArray chunk(64 * 1024, 'n');
+    qint64 written = 0;
+    const qint64 target = SerialControl::kInputLimit + 512 * 1024;
+    QTimer pump;
+    connect(&pump, &QTimer::timeout, this, [&] {
+        if ((written += m_peer->writeSome(chunk)) >= target) {
+            pump.stop();
+        }
+    });
+    pump.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    QTRY_COMPARE(comm->InBufferCount(), SerialControl::kInputLimit);
+    click("cmdGet");
+    QCOMPARE(m_window->global().strCommRead.size(), SerialControl::kInputLimit);
+    QStringList told = closeMessageBoxes();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("were lost")), qPrintable(told.first()));
+    click("cmdGet");
+    QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestSerial::lastReplyKeptAfterHangUp()
+{
+    // The far end sends its last reply and hangs up: the reply is still read, then the port
+    // reads as closed.
+    QVERIFY(applyAndWaitOpen());
+    auto *comm = get<SerialControl>("Comm");
+    m_peer->write("Camera 1\r\n");
+    QTRY_COMPARE(comm->InBufferCount(), 10);
+    m_peer->hangUp();
+    QTRY_VERIFY(!comm->PortOpen());
+    QCOMPARE(comm->Input(), std::optional<QByteArray>("Camera 1\r\n"));
+    QCOMPARE(comm->Input(), std::nullopt);
 }
 
 void TestSerial::serialDownload()

@@ -81,6 +81,12 @@ void TestTables::boundsAreRefused()
     QVERIFY(globals.InputTable(8, 1024));
     QVERIFY(!InitRouterTables(globals, 9));
     QVERIFY(InitRouterTables(globals, 8));
+    // The list builders refuse a router the tables refuse (they used to read through null).
+    for (int router : {9, -1}) {
+        QVERIFY(!inputListFile(globals, router));
+        QVERIFY(!outputListFile(globals, router));
+    }
+    QVERIFY(inputListFile(globals, 0));
 }
 
 void TestTables::duplicates_data()

@@ -228,7 +228,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
     peer->write("bye\r");
     peer->disconnectFromHost();
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    QCOMPARE(m_window->global().strRxBuffer, QByteArray("bye\r"));
+    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("bye\r"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("cmdClose")->isEnabled());
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
@@ -309,7 +309,7 @@ void TestWindow::receivedChunksAndRawBytes()
     QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
-    QCOMPARE(m_window->global().strRxBuffer, QByteArray("ABCD"));
+    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("ABCD"));
 
     const QByteArray raw("<b>x</b>\0\xff", 10);
     peer->write(raw);
@@ -317,7 +317,7 @@ void TestWindow::receivedChunksAndRawBytes()
                  QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
-    QCOMPARE(m_window->global().strRxBuffer, QByteArray("ABCD") + raw);
+    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("ABCD") + raw);
     // Receiving leaves the Transmit area alone.
     QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
 }
@@ -368,7 +368,7 @@ void TestWindow::modeSwitchKeepsConnection()
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     click("chkCom(1)");
     peer->write("still here");
-    QTRY_COMPARE(m_window->global().strRxBuffer, QByteArray("still here"));
+    QTRY_COMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("still here"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
     click("chkCom(0)");
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));

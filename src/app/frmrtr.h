@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class SerialControl;
@@ -70,6 +71,8 @@ private:
     void cmdPort_Click();
     void timePort_Timer();
     void cmdGet_Click();
+    // Reads the serial input; tells the operator once when input was lost to its bound.
+    std::optional<QByteArray> readSerialInput();
     void cmdClear_Click();
 
     // Take and name downloads.

@@ -172,9 +172,21 @@ void frmRTR::timePort_Timer()
     EnableRouterControls(open);
 }
 
+std::optional<QByteArray> frmRTR::readSerialInput()
+{
+    std::optional<QByteArray> input = Comm->Input();
+    if (const qint64 dropped = Comm->takeDroppedCount(); dropped > 0) {
+        reportError(tr("%1 bytes from the serial port were lost: they came while %2 bytes were "
+                       "already waiting to be read.")
+                        .arg(dropped)
+                        .arg(SerialControl::kInputLimit));
+    }
+    return input;
+}
+
 void frmRTR::cmdGet_Click()
 {
-    const std::optional<QByteArray> input = Comm->Input();
+    const std::optional<QByteArray> input = readSerialInput();
     if (!input) {
         reportError(tr("Nothing could be read: the serial port is not open."));
         return;

@@ -42,7 +42,7 @@ void frmRTR::startDownload(Download &download)
 
 void frmRTR::keepReceived(const QByteArray &data)
 {
-    if (appendBounded(m_global.strRxBuffer, data) && m_names.dataDropped()) {
+    if (m_global.strRxBuffer.append(data) && m_names.dataDropped()) {
         reportError(tr("The router sent more than the panel keeps during the download: the "
                        "oldest data was dropped and is missing from the names file."));
     }
@@ -51,7 +51,7 @@ void frmRTR::keepReceived(const QByteArray &data)
 void frmRTR::tickDownload(Download &download)
 {
     if (!m_global.blnUseTCP) {
-        if (const std::optional<QByteArray> input = Comm->Input(); !input) {
+        if (const std::optional<QByteArray> input = readSerialInput(); !input) {
             // Counts as nothing received; the run goes on.
             if (m_names.readFailed(download.kind)) {
                 reportError(tr("The download could not read from the serial port: it is not "
@@ -66,7 +66,9 @@ void frmRTR::tickDownload(Download &download)
         m_names.tick(download.kind, download.endList->currentIndex());
     if (!request) {
         finishDownload(download);
-    } else if (!SendCommand(*request) && m_names.sendFailed(download.kind)) {
+    } else if (SendCommand(*request)) {
+        m_names.sent(download.kind);
+    } else if (m_names.sendFailed(download.kind)) {
         reportError(tr("The download could not send its requests: the router link is down. "
                        "The names that were not requested are missing from the file."));
     }
@@ -77,12 +79,19 @@ void frmRTR::finishDownload(Download &download)
     download.timer->setEnabled(false);
     cmdSrcDownload->setEnabled(true);
     cmdDesDownload->setEnabled(true);
-    const std::optional<QByteArray> contents = namesFileContents(m_global.strRxBuffer);
-    if (!contents) {
-        return;
-    }
+    const int asked = m_names.requestsSent(download.kind);
+    const qsizetype lines = m_global.strRxBuffer.namesLineCount();
+    const std::optional<QByteArray> contents = m_global.strRxBuffer.namesFileContents();
     QString why;
-    if (!writeFileAtomically(*download.file, *contents, &why)) {
+    if (contents && !writeFileAtomically(*download.file, *contents, &why)) {
         reportError(tr("The names file \"%1\" could not be written: %2").arg(*download.file, why));
+    } else if (lines < asked) {
+        const QString where =
+            contents ? tr("%1 holds them.").arg(*download.file) : tr("No file was written.");
+        reportError(tr("The download asked for %1 names and %2 came back, each ended by a "
+                       "carriage return. %3")
+                        .arg(asked)
+                        .arg(lines)
+                        .arg(where));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/namesfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,6 @@ struct Global
     bool blnUseTCP = false;
     QString strSourceFile;
     QString strDestinationFile;
-    QByteArray strRxBuffer;
+    ReceiveBuffer strRxBuffer;
     QByteArray strCommRead;
 };

@@ -38,9 +38,13 @@ template <typename Entry> QByteArray commonItems(const Entry &entry)
     return line;
 }
 
-// entryOf(n) is a router's entry n, in one of the two tables.
-template <typename EntryOf, typename Line> QByteArray listFile(EntryOf entryOf, Line lineOf)
+// entryOf(n) is a router's entry n, in one of the two tables; null for a refused router.
+template <typename EntryOf, typename Line>
+std::optional<QByteArray> listFile(EntryOf entryOf, Line lineOf)
 {
+    if (!entryOf(kFirstEntry)) {
+        return std::nullopt;
+    }
     QByteArray file;
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
         file += lineOf(*entryOf(n));
@@ -52,7 +56,7 @@ template <typename EntryOf, typename Line> QByteArray listFile(EntryOf entryOf, 
 template <typename EntryOf> bool anyAssigned(EntryOf entryOf)
 {
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
-        if (entryOf(n)->blnAssigned) {
+        if (const auto *entry = entryOf(n); entry && entry->blnAssigned) {
             return true;
         }
     }
@@ -92,12 +96,12 @@ QByteArray outputListLine(const OutputEntry &entry)
     return commonItems(entry);
 }
 
-QByteArray inputListFile(const Globals &globals, int router)
+std::optional<QByteArray> inputListFile(const Globals &globals, int router)
 {
     return listFile(inputsOf(globals, router), inputListLine);
 }
 
-QByteArray outputListFile(const Globals &globals, int router)
+std::optional<QByteArray> outputListFile(const Globals &globals, int router)
 {
     return listFile(outputsOf(globals, router), outputListLine);
 }
@@ -115,9 +119,9 @@ QString outputListPath(const QString &folder, int router)
 std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder)
 {
     auto write = [](const QString &path,
-                    const QByteArray &contents) -> std::optional<ListFileFailure> {
+                    const std::optional<QByteArray> &contents) -> std::optional<ListFileFailure> {
         QString why;
-        if (!writeFileAtomically(path, contents, &why)) {
+        if (!contents || !writeFileAtomically(path, *contents, &why)) {
             return ListFileFailure{path, why};
         }
         return std::nullopt;

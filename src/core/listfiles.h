@@ -14,9 +14,10 @@ namespace tables {
 QByteArray inputListLine(const InputEntry &entry);
 QByteArray outputListLine(const OutputEntry &entry);
 
-// A router's whole list file: entries 1 to 1024, each line ended by CR LF.
-QByteArray inputListFile(const Globals &globals, int router);
-QByteArray outputListFile(const Globals &globals, int router);
+// A router's whole list file: entries 1 to 1024, each line ended by CR LF. Empty for a router
+// outside 0 to 8, which the tables refuse.
+std::optional<QByteArray> inputListFile(const Globals &globals, int router);
+std::optional<QByteArray> outputListFile(const Globals &globals, int router);
 
 QString inputListPath(const QString &folder, int router);
 QString outputListPath(const QString &folder, int router);

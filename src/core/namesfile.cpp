@@ -1,29 +1,148 @@
 #include "core/namesfile.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kLineEnd = '\r';
+
+// Copies text to out, a line feed after each carriage return; returns the end of what it wrote.
+char *expandLines(QByteArrayView text, char *out)
+{
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
+        const auto *cr = static_cast<const char *>(std::memchr(at, kLineEnd, size_t(end - at)));
+        const char *const stop = cr ? cr + 1 : end;
+        std::memcpy(out, at, size_t(stop - at));
+        out += stop - at;
+        if (cr) {
+            *out++ = '\n';
+        }
+        at = stop;
+    }
+    return out;
+}
+
+// The pieces of the held bytes that go into the names file: from the first whole line (after a
+// drop) to the last carriage return.
+template <typename Visit>
+bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool dropped, Visit visit)
+{
+    // The last block holding a carriage return, and where in it.
+    auto last = blocks.rend();
+    qsizetype lastAt = -1;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        if ((lastAt = it->lastIndexOf(kLineEnd)) >= 0) {
+            last = it;
+            break;
+        }
+    }
+    if (last == blocks.rend()) {
+        return false;
+    }
+    const auto lastBlock = std::prev(last.base());
+    bool skipping = dropped;
+    bool any = false;
+    for (auto it = blocks.begin(); it != std::next(lastBlock); ++it) {
+        QByteArrayView piece = *it;
+        if (it == lastBlock) {
+            piece = piece.first(lastAt + 1);
+        }
+        if (skipping) {
+            const qsizetype cr = piece.indexOf(kLineEnd);
+            if (cr < 0) {
+                continue;
+            }
+            skipping = false;
+            piece = piece.sliced(cr + 1);
+        }
+        if (!piece.isEmpty()) {
+            visit(piece);
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
 std::optional<QByteArray> namesFileContents(QByteArrayView buffer)
 {
-    const qsizetype last = buffer.lastIndexOf('\r');
+    const qsizetype last = buffer.lastIndexOf(kLineEnd);
     if (last < 0) {
         return std::nullopt;
     }
     const QByteArrayView kept = buffer.first(last + 1);
-    QByteArray contents;
-    contents.reserve(kept.size() + kept.count('\r'));
-    for (const char ch : kept) {
-        contents += ch;
-        if (ch == '\r') {
-            contents += '\n';
-        }
-    }
+    QByteArray contents(kept.size() + kept.count(kLineEnd), Qt::Uninitialized);
+    expandLines(kept, contents.data());
     return contents;
 }
 
-bool appendBounded(QByteArray &buffer, QByteArrayView data, qsizetype limit)
+ReceiveBuffer::ReceiveBuffer(qsizetype limit, qsizetype block)
+    : m_limit(limit), m_block(std::max<qsizetype>(block, 1))
+{}
+
+bool ReceiveBuffer::append(QByteArrayView data)
 {
-    buffer.append(data);
-    if (buffer.size() <= limit) {
-        return false;
+    while (!data.isEmpty()) {
+        if (m_blocks.empty() || m_blocks.back().size() >= m_block) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(m_block);
+        }
+        QByteArray &tail = m_blocks.back();
+        const qsizetype take = std::min(m_block - tail.size(), data.size());
+        tail.append(data.first(take));
+        m_size += take;
+        data = data.sliced(take);
     }
-    buffer.remove(0, buffer.size() - limit / 2);
-    return true;
+    bool dropping = false;
+    while (m_size > m_limit && m_blocks.size() > 1) {
+        m_size -= m_blocks.front().size();
+        m_blocks.pop_front();
+        dropping = true;
+    }
+    m_dropped = m_dropped || dropping;
+    return dropping;
+}
+
+void ReceiveBuffer::clear()
+{
+    m_blocks.clear();
+    m_size = 0;
+    m_dropped = false;
+}
+
+QByteArray ReceiveBuffer::bytes() const
+{
+    QByteArray all;
+    all.reserve(m_size);
+    for (const QByteArray &block : m_blocks) {
+        all += block;
+    }
+    return all;
+}
+
+std::optional<QByteArray> ReceiveBuffer::namesFileContents() const
+{
+    qsizetype size = 0;
+    if (!forEachFilePiece(m_blocks, m_dropped, [&](QByteArrayView piece) {
+            size += piece.size() + piece.count(kLineEnd);
+        })) {
+        return std::nullopt;
+    }
+    QByteArray contents(size, Qt::Uninitialized);
+    char *out = contents.data();
+    forEachFilePiece(m_blocks, m_dropped,
+                     [&](QByteArrayView piece) { out = expandLines(piece, out); });
+    return contents;
+}
+
+qsizetype ReceiveBuffer::namesLineCount() const
+{
+    qsizetype lines = 0;
+    forEachFilePiece(m_blocks, m_dropped,
+                     [&](QByteArrayView piece) { lines += piece.count(kLineEnd); });
+    return lines;
 }

@@ -23,6 +23,10 @@ public:
     bool running(Kind kind) const { return run(kind).running; }
     qint16 intDownloadIndex() const { return m_intDownloadIndex; }
 
+    // A request of kind's run went out; the count is what the run can expect back.
+    void sent(Kind kind) { ++run(kind).requestsSent; }
+    int requestsSent(Kind kind) const { return run(kind).requestsSent; }
+
     // True the first time in a run, so that the operator is told once.
     bool sendFailed(Kind kind) { return once(run(kind).sendFailureTold); }
     bool readFailed(Kind kind) { return once(run(kind).readFailureTold); }
@@ -33,6 +37,7 @@ private:
     struct Run
     {
         bool running = false;
+        int requestsSent = 0;
         bool sendFailureTold = false;
         bool readFailureTold = false;
         bool dropTold = false;

@@ -1,6 +1,11 @@
 #include "links/serialcontrol.h"
 
+#include <QFile>
 #include <QSerialPort>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,22 +39,62 @@ QSerialPort::StopBits toQt(SerialSettings::StopBits stop)
     return QSerialPort::OneStop;
 }
 
+#if defined(Q_OS_UNIX)
+// POSIX termios sets 1 or 2 stop bits; a request for 1.5 silently gives 1.
+constexpr bool kOneAndHalfStopBits = false;
+#else
+constexpr bool kOneAndHalfStopBits = true;
+#endif
+
+// The reason an open failed. Another program holding the port shows as a permission error (its
+// lock file, or the exclusive open); say so when the device itself may be read and written.
+QString openFailure(const QSerialPort &port, const QString &device)
+{
+#if defined(Q_OS_UNIX)
+    if (port.error() == QSerialPort::PermissionError &&
+        ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0) {
+        return SerialControl::tr("the device is in use by another program");
+    }
+#else
+    Q_UNUSED(device);
+#endif
+    return port.errorString();
+}
+
 } // namespace
 
 SerialControl::SerialControl(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
 {
+    connect(m_port, &QSerialPort::readyRead, this, &SerialControl::takeArrivals);
+    connect(m_port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) { onError(error); });
+}
+
+void SerialControl::takeArrivals()
+{
+    const QByteArray arrived = m_port->readAll();
+    const qsizetype room = qMax<qsizetype>(0, kInputLimit - m_input.size());
+    if (arrived.size() > room) {
+        m_dropped += arrived.size() - room;
+    }
+    m_input.append(arrived.first(qMin(room, arrived.size())));
+}
+
+void SerialControl::onError(int error)
+{
     // A port whose far end hung up or whose adapter was pulled repeats its error endlessly and
-    // stays open: close it on the first one, so the monitor shows it closed.
-    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
-            m_port->isOpen()) {
-            m_error = tr("Port %1 (%2) failed and was closed: %3")
-                          .arg(m_commPort)
-                          .arg(m_port->portName(), m_port->errorString());
-            m_closeReason = m_error;
-            m_port->close();
-        }
-    });
+    // stays open: close it on the first one, so the monitor shows it closed. What it had already
+    // received is kept for the next read.
+    if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
+        m_port->isOpen()) {
+        m_error = tr("Port %1 (%2) failed and was closed: %3")
+                      .arg(m_commPort)
+                      .arg(m_port->portName(), m_port->errorString());
+        m_closeReason = m_error;
+        takeArrivals();
+        m_inputAfterClose = !m_input.isEmpty();
+        m_port->close();
+    }
 }
 
 void SerialControl::setPortNameRule(PortNameRule rule)
@@ -84,6 +129,8 @@ bool SerialControl::setPortOpen(bool open)
 {
     if (!open) {
         m_closeReason.clear();
+        m_inputAfterClose = false;
+        m_input = QByteArray();
         if (m_port->isOpen()) {
             m_port->close();
         }
@@ -93,15 +140,24 @@ bool SerialControl::setPortOpen(bool open)
         return true;
     }
     m_closeReason.clear();
+    m_inputAfterClose = false;
+    m_input = QByteArray();
+    m_dropped = 0;
     const QString device = deviceName(m_commPort);
     if (device.isEmpty()) {
         return fail(tr("Port %1 does not exist on this computer.").arg(m_commPort));
+    }
+    if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOneAndHalfStopBits) {
+        return fail(tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
+                       "1 or 2 stop bits.")
+                        .arg(m_commPort)
+                        .arg(device));
     }
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         return fail(tr("Port %1 (%2) cannot be opened: %3.")
                         .arg(m_commPort)
-                        .arg(device, m_port->errorString()));
+                        .arg(device, openFailure(*m_port, device)));
     }
     const bool applied =
         m_port->setBaudRate(m_settings.baud) &&
@@ -123,9 +179,13 @@ bool SerialControl::setPortOpen(bool open)
 std::optional<QByteArray> SerialControl::Input()
 {
     if (!m_port->isOpen()) {
-        return std::nullopt;
+        if (!std::exchange(m_inputAfterClose, false)) {
+            return std::nullopt;
+        }
+        return std::exchange(m_input, QByteArray());
     }
-    return m_port->readAll();
+    takeArrivals();
+    return std::exchange(m_input, QByteArray());
 }
 
 bool SerialControl::Output(QByteArrayView data)
@@ -143,6 +203,7 @@ bool SerialControl::setInBufferCount(int count)
     }
     m_port->clear(QSerialPort::Input);
     m_port->readAll();
+    m_input = QByteArray();
     return true;
 }
 

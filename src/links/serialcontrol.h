@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QSerialPort;
 
@@ -25,12 +26,23 @@ public:
     bool setSettings(const QString &text);
     QString settings() const { return m_settingsText; }
 
+    // The most input that waits to be read: far more than a names reply burst. What arrives
+    // beyond it is dropped and counted.
+    static constexpr qsizetype kInputLimit = qsizetype(1) * 1024 * 1024;
+
     bool PortOpen() const;
     bool setPortOpen(bool open);
-    // Empty when the port is not open; otherwise all that has come in and not been read.
+    // All that has come in and not been read. After the port failed and closed, what it had
+    // received before is still returned once; after that, and whenever the port is not open,
+    // empty.
     std::optional<QByteArray> Input();
+    // How many bytes were dropped because the input was full, since the last call.
+    qint64 takeDroppedCount() { return std::exchange(m_dropped, 0); }
     bool Output(QByteArrayView data);
-    // Writing 0 discards everything received and not yet read, in the driver and in Qt.
+    // How many bytes wait to be read.
+    qsizetype InBufferCount() const { return m_input.size(); }
+    // Writing 0 discards everything received and not yet read, in the driver and in Qt, and gives
+    // its memory back.
     bool setInBufferCount(int count);
 
     QString errorDescription() const { return m_error; }
@@ -47,6 +59,8 @@ Q_SIGNALS:
 
 private:
     bool fail(const QString &description);
+    void takeArrivals();
+    void onError(int error);
 
     QSerialPort *m_port;
     qint16 m_commPort = 1;
@@ -54,5 +68,9 @@ private:
     SerialSettings m_settings;
     QString m_error;
     QString m_closeReason;
+    // Input waits here, not in the port's own buffer, whose blocks cost far more than the bytes.
+    QByteArray m_input;
+    bool m_inputAfterClose = false;
+    qint64 m_dropped = 0;
     PortNameRule m_portNameRule;
 };

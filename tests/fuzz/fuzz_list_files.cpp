@@ -40,8 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!line.startsWith(expectedStart)) {
         std::abort();
     }
-    const QByteArray file = tables::outputListFile(globals, 1);
-    if (!file.endsWith("\r\n") || file.count("\r\n") < tables::kLastEntry) {
+    const std::optional<QByteArray> file = tables::outputListFile(globals, 1);
+    if (!file || !file->endsWith("\r\n") || file->count("\r\n") < tables::kLastEntry) {
+        std::abort();
+    }
+    // Any router number: the builders refuse those outside the tables instead of reading them.
+    const int router = static_cast<signed char>(data[1]);
+    const bool known = router >= tables::kFirstRouter && router <= tables::kLastRouter;
+    if (tables::inputListFile(globals, router).has_value() != known ||
+        tables::outputListFile(globals, router).has_value() != known) {
         std::abort();
     }
 
@@ -52,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     QFile written(tables::outputListPath(folder, 1));
-    if (output.blnAssigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != file)) {
+    if (output.blnAssigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != *file)) {
         std::abort();
     }
     QFile::remove(tables::inputListPath(folder, 1));

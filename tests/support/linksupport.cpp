@@ -135,6 +135,15 @@ void PtyPeer::write(const QByteArray &bytes)
     }
 }
 
+qint64 PtyPeer::writeSome(const QByteArray &bytes)
+{
+    if (m_master < 0) {
+        return 0;
+    }
+    const ssize_t wrote = ::write(m_master, bytes.constData(), size_t(bytes.size()));
+    return wrote > 0 ? wrote : 0;
+}
+
 void PtyPeer::answerWith(CommandSplitter::Reply reply)
 {
     m_splitter = std::make_unique<CommandSplitter>(std::move(reply));

@@ -71,6 +71,8 @@ public:
     // Bytes the panel has written so far, taken out of the line.
     QByteArray takeReceived();
     void write(const QByteArray &bytes);
+    // Writes what the line takes now, without waiting; returns how many bytes that was.
+    qint64 writeSome(const QByteArray &bytes);
     // Answers what arrives with reply() from now on.
     void answerWith(CommandSplitter::Reply reply);
     // The far end hangs up: both ends of the pair close.
