@@ -1,27 +1,70 @@
 // The simulated router's own protocol and command line, which the end-to-end tests rely on.
+#include "linksupport.h"
 #include "simulator/protocol.h"
 
 #include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
+
+using testsupport::SimulatorProcess;
 
 class TestSimulator : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void commandsAcrossReads_data();
     void commandsAcrossReads();
+    void printedCommandsAreBounded();
     void answers_data();
     void answers();
     void takeRecordsCrosspoints();
     void badOptions_data();
     void badOptions();
+    void namesFileRefused_data();
+    void namesFileRefused();
+    void abusiveClientsDoNotStallOthers();
+    void outOfDescriptorsWaits();
 };
+
+void TestSimulator::commandsAcrossReads_data()
+{
+    // Reads as they arrive, and the commands each gives.
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QList<QByteArrayList>>("commands");
+    using L = QList<QByteArrayList>;
+    QTest::newRow("pieces and several at once") << QByteArrayList{".RS1\r.RD", "2", "\r.SV1,1\r\r"}
+                                                << L{{".RS1\r"}, {}, {".RD2\r", ".SV1,1\r", "\r"}};
+    // A terminal ends lines with CR LF; the LF used to start the next command.
+    QTest::newRow("CR LF and NULs between commands")
+        << QByteArrayList{".RS1\r\n.RS2\r\n", QByteArray("\0\n.RD3\r", 7)}
+        << L{{".RS1\r", ".RS2\r"}, {".RD3\r"}};
+    const QByteArray cut(CommandReader::kMaxCommand, 'x');
+    QTest::newRow("an overlong command is cut once, its rest dropped")
+        << QByteArrayList{QByteArray(3000, 'x') + "\r.RS1\r"} << L{{cut, ".RS1\r"}};
+    QTest::newRow("an overlong command across reads")
+        << QByteArrayList{QByteArray(1000, 'x'), QByteArray(1000, 'x'), "yyy\r.RD1\r"}
+        << L{{}, {cut}, {".RD1\r"}};
+}
 
 void TestSimulator::commandsAcrossReads()
 {
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QList<QByteArrayList>, commands);
     CommandReader reader;
-    QCOMPARE(reader.feed(".RS1\r.RD"), (QByteArrayList{".RS1\r"}));
-    QCOMPARE(reader.feed("2"), QByteArrayList());
-    QCOMPARE(reader.feed("\r.SV1,1\r\r"), (QByteArrayList{".RD2\r", ".SV1,1\r", "\r"}));
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        QCOMPARE(reader.feed(reads[i]), commands[i]);
+    }
+}
+
+void TestSimulator::printedCommandsAreBounded()
+{
+    const QString shown = describeBytes(QByteArray(50'000, 'a'));
+    QVERIFY2(shown.size() < 400, qPrintable(shown));
+    QVERIFY(shown.endsWith(QStringLiteral("(50000 bytes in all)")));
+    QCOMPARE(describeBytes(".RS1\r"), QStringLiteral("\".RS1\\r\"  2E 52 53 31 0D"));
 }
 
 void TestSimulator::answers_data()
@@ -38,6 +81,8 @@ void TestSimulator::answers_data()
     QTest::newRow("source 0") << QByteArray(".RS0\r") << QByteArray("ERROR no such port 0\r\n");
     QTest::newRow("bad take") << QByteArray(".SV10\r") << QByteArray("ERROR bad take V10\r\n");
     QTest::newRow("unknown") << QByteArray("hello\r") << QByteArray("ERROR unknown command\r\n");
+    QTest::newRow("cut for its length")
+        << QByteArray(CommandReader::kMaxCommand, 'x') << QByteArray("ERROR command too long\r\n");
 }
 
 void TestSimulator::answers()
@@ -98,6 +143,128 @@ void TestSimulator::badOptions()
     QCOMPARE(simulator.exitCode(), 2);
     const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
     QVERIFY2(error.contains(complaint), qPrintable(error));
+}
+
+void TestSimulator::namesFileRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("a device") << QStringLiteral("/dev/zero")
+                              << QStringLiteral("not a regular file");
+    QTest::newRow("too large") << QStringLiteral("big") << QStringLiteral("larger than");
+}
+
+void TestSimulator::namesFileRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, complaint);
+    QTemporaryDir dir;
+    if (file == QStringLiteral("big")) {
+        file = dir.filePath(file);
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(8) * 1024 * 1024));
+    }
+    QProcess simulator;
+    simulator.start(QStringLiteral(RTRSIM_PROGRAM),
+                    {QStringLiteral("--no-tcp"), QStringLiteral("--sources"), file});
+    QVERIFY(simulator.waitForFinished(5000));
+    QCOMPARE(simulator.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
+    QVERIFY2(error.contains(complaint), qPrintable(error));
+}
+
+namespace {
+
+QTcpSocket *client(quint16 port, QObject *parent)
+{
+    auto *socket = new QTcpSocket(parent);
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    return socket;
+}
+
+} // namespace
+
+void TestSimulator::abusiveClientsDoNotStallOthers()
+{
+    // Names of 1000 bytes make replies large, so a client that never reads fills its queue soon.
+    QTemporaryDir dir;
+    const QString names = dir.filePath(QStringLiteral("names.txt"));
+    QFile file(names);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'N') + "\n");
+    file.close();
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start({QStringLiteral("--sources"), names}));
+
+    QObject owner;
+    // One sends 50 MB without a carriage return; one asks and never reads the answers.
+    QTcpSocket *endless = client(sim.port(), &owner);
+    QTcpSocket *deaf = client(sim.port(), &owner);
+    QTcpSocket *good = client(sim.port(), &owner);
+    for (QTcpSocket *socket : {endless, deaf, good}) {
+        QVERIFY(socket->waitForConnected(5000));
+    }
+    deaf->setReadBufferSize(1); // reads (almost) nothing
+    endless->write(QByteArray(50'000'000, 'x'));
+    QByteArray asks;
+    for (int n = 0; n < 60'000; ++n) {
+        asks += ".RS1\r";
+    }
+    deaf->write(asks);
+
+    // The well-behaved client is answered all the while.
+    for (int round = 0; round < 5; ++round) {
+        good->write(".RD1\r");
+        QTRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
+        QCOMPARE(good->readLine(), QByteArray("Monitor 1\r\n"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(deaf->state(), QAbstractSocket::UnconnectedState, 5000);
+    endless->write("\r");
+    QTRY_VERIFY_WITH_TIMEOUT(endless->canReadLine(), 20000);
+    QCOMPARE(endless->readLine(), QByteArray("ERROR command too long\r\n"));
+    good->write(".RD2\r");
+    QTRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
+    QCOMPARE(good->readLine(), QByteArray("Monitor 2\r\n"));
+}
+
+void TestSimulator::outOfDescriptorsWaits()
+{
+    // With few descriptors the later clients wait in the listen queue; a failed accept used to
+    // be retried without pause, burning a core (bench/run measures that it now idles). The
+    // simulator pauses accepting, says so, and serves them once others leave.
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    sim.limitDescriptors(48);
+    QVERIFY(sim.start({QStringLiteral("--quiet")}));
+    QObject owner;
+    std::vector<QTcpSocket *> clients;
+    for (int n = 0; n < 60; ++n) {
+        clients.push_back(client(sim.port(), &owner));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("cannot accept")), 5000);
+    for (QTcpSocket *socket : clients) {
+        socket->write(".RS1\r");
+    }
+    auto answered = [&] {
+        return std::count_if(clients.begin(), clients.end(),
+                             [](QTcpSocket *socket) { return socket->canReadLine(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered() > 10, 5000);
+    QVERIFY(answered() < 60);
+
+    for (QTcpSocket *socket : clients) {
+        if (socket->canReadLine()) {
+            socket->abort();
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
+                                         [](QTcpSocket *socket) {
+                                             return socket->state() !=
+                                                        QAbstractSocket::ConnectedState ||
+                                                    socket->canReadLine();
+                                         }),
+                             10000);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -1,5 +1,6 @@
 #include "linksupport.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -191,6 +193,27 @@ bool SimulatorProcess::start(const QStringList &arguments)
             return m_port != 0 && (!wantPty || !m_pty.isEmpty());
         },
         5000);
+}
+
+void SimulatorProcess::limitDescriptors(int count)
+{
+    m_process.setChildProcessModifier([count] {
+        const rlimit limit{rlim_t(count), rlim_t(count)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+}
+
+qint64 SimulatorProcess::cpuMilliseconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // Fields 14 and 15, after the command name in parentheses.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 QString SimulatorProcess::output()

@@ -101,6 +101,10 @@ public:
     QString output();
     quint16 port() const { return m_port; }
     QString pty() const { return m_pty; }
+    // Starts it with at most this many open descriptors (call before start).
+    void limitDescriptors(int count);
+    // The processor time it has used so far, in milliseconds (user and system).
+    qint64 cpuMilliseconds() const;
 
 private:
     QString m_program;

@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -27,6 +29,14 @@ constexpr int kUsageError = 2;
 constexpr int kRunError = 1;
 constexpr quint16 kTelnetPort = 23;
 constexpr int kNoiseTickMs = 5;
+// A client that reads nothing is not kept at any cost: past this many unsent bytes it is
+// dropped. Unasked traffic waits for a client whose queue holds more than kNoiseBacklog.
+constexpr qint64 kMaxUnsent = qint64(16) * 1024 * 1024;
+constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
+// Out of descriptors, accepting waits this long, or until a client leaves.
+constexpr int kAcceptPauseMs = 200;
+// Names files are a few dozen bytes a line; anything much larger is not a names file.
+constexpr qint64 kMaxNamesFile = qint64(1) * 1024 * 1024;
 
 QTextStream &out()
 {
@@ -57,6 +67,8 @@ struct Session
     QString name;
     CommandReader reader;
     Outbox *outbox = nullptr;
+    // Bytes written to the link and not yet gone.
+    std::function<qint64()> unsent = [] { return qint64(0); };
     int commands = 0;
     bool closing = false;
 };
@@ -69,10 +81,14 @@ public:
 
     SimRouter router;
 
-    std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close)
+    std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close,
+                                  std::function<qint64()> unsent = {})
     {
         auto session = std::make_shared<Session>();
         session->name = name;
+        if (unsent) {
+            session->unsent = std::move(unsent);
+        }
         session->outbox = new Outbox(m_faults, std::move(write), std::move(close), this);
         m_sessions.append(session);
         say(QStringLiteral("%1: connected").arg(name));
@@ -86,16 +102,17 @@ public:
     void closed(const std::shared_ptr<Session> &session)
     {
         say(QStringLiteral("%1: closed").arg(session->name));
+        session->closing = true;
         session->outbox->deleteLater();
         m_sessions.removeAll(session);
     }
 
     void received(Session &session, const QByteArray &bytes)
     {
-        if (session.closing) {
-            return;
-        }
         for (const QByteArray &command : session.reader.feed(bytes)) {
+            if (session.closing) {
+                return; // dropped while answering an earlier command
+            }
             if (!m_quiet) {
                 say(QStringLiteral("%1 <- %2").arg(session.name, describeBytes(command)));
             }
@@ -139,8 +156,12 @@ public:
             }
             // Keep to the rate over the whole run, whatever the timer's jitter.
             while (static_cast<double>(*sent + block.size()) <= bytesPerSecond * elapsed) {
-                for (const auto &session : std::as_const(m_sessions)) {
-                    session->outbox->unasked(block);
+                // A copy: a client dropped for its backlog leaves the list.
+                const QList<std::shared_ptr<Session>> sessions = m_sessions;
+                for (const auto &session : sessions) {
+                    if (!session->closing && session->unsent() <= kNoiseBacklog) {
+                        session->outbox->unasked(block);
+                    }
                 }
                 *sent += block.size();
             }
@@ -159,8 +180,28 @@ private:
     QList<std::shared_ptr<Session>> m_sessions;
 };
 
+// Whether the process may open one more descriptor.
+bool descriptorFree()
+{
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        return false;
+    }
+    ::close(probe);
+    return true;
+}
+
 QStringList readNames(const QString &path)
 {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        usageError(QStringLiteral("the names file %1 is not a regular file").arg(path));
+    }
+    if (info.size() > kMaxNamesFile) {
+        usageError(QStringLiteral("the names file %1 is larger than %2 bytes")
+                       .arg(path)
+                       .arg(kMaxNamesFile));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         runError(QStringLiteral("cannot read the names file %1: %2").arg(path, file.errorString()));
@@ -216,22 +257,73 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
     say(QStringLiteral("tcp: listening on %1:%2")
             .arg(address.toString())
             .arg(server->serverPort()));
-    auto counter = std::make_shared<int>(0);
-    QObject::connect(server, &QTcpServer::newConnection, &sim, [&sim, server, counter] {
-        while (QTcpSocket *socket = server->nextPendingConnection()) {
-            const QString name = QStringLiteral("tcp#%1").arg(++*counter);
-            auto session = sim.open(
-                name, [socket](const QByteArray &bytes) { socket->write(bytes); },
-                [socket] { socket->disconnectFromHost(); });
-            QObject::connect(socket, &QTcpSocket::readyRead, &sim, [&sim, socket, session] {
-                sim.received(*session, socket->readAll());
-            });
-            QObject::connect(socket, &QTcpSocket::disconnected, &sim, [&sim, socket, session] {
-                sim.closed(session);
-                socket->deleteLater();
-            });
+    // Out of descriptors, Qt retries a failed accept at once and without end, burning a core.
+    // Stop accepting when no descriptor is left and resume once one is free again: when a client
+    // leaves, or at the next look.
+    auto *resume = new QTimer(server);
+    resume->setInterval(kAcceptPauseMs);
+    auto tryResume = [server, resume] {
+        if (descriptorFree()) {
+            resume->stop();
+            server->resumeAccepting();
+        } else if (!resume->isActive()) {
+            resume->start();
         }
-    });
+    };
+    QObject::connect(resume, &QTimer::timeout, server, tryResume);
+    auto pause = [server, resume, tryResume](const QString &why) {
+        if (!resume->isActive()) {
+            say(QStringLiteral("tcp: cannot accept (%1); waiting").arg(why));
+        }
+        server->pauseAccepting();
+        tryResume();
+    };
+    QObject::connect(
+        server, &QTcpServer::acceptError, server,
+        [server, pause](QAbstractSocket::SocketError) { pause(server->errorString()); });
+    auto counter = std::make_shared<int>(0);
+    QObject::connect(
+        server, &QTcpServer::newConnection, &sim, [&sim, server, pause, tryResume, counter] {
+            if (!descriptorFree()) {
+                pause(QString::fromLocal8Bit(std::strerror(EMFILE)));
+            }
+            while (QTcpSocket *socket = server->nextPendingConnection()) {
+                const QString name = QStringLiteral("tcp#%1").arg(++*counter);
+                // Delayed replies may come due after the socket is gone.
+                const QPointer<QTcpSocket> link(socket);
+                auto session = sim.open(
+                    name,
+                    [link, name](const QByteArray &bytes) {
+                        if (!link || link->state() != QAbstractSocket::ConnectedState) {
+                            return;
+                        }
+                        QTcpSocket *socket = link.data();
+                        socket->write(bytes);
+                        if (socket->bytesToWrite() > kMaxUnsent) {
+                            say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
+                                    .arg(name)
+                                    .arg(socket->bytesToWrite()));
+                            socket->abort();
+                        }
+                    },
+                    [link] {
+                        if (link) {
+                            link->disconnectFromHost();
+                        }
+                    },
+                    [link] { return link ? link->bytesToWrite() : qint64(0); });
+                QObject::connect(socket, &QTcpSocket::readyRead, &sim, [&sim, socket, session] {
+                    sim.received(*session, socket->readAll());
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, &sim,
+                                 [&sim, tryResume, socket, session] {
+                                     sim.closed(session);
+                                     // Its descriptor is free once the socket is gone.
+                                     QObject::connect(socket, &QObject::destroyed, &sim, tryResume);
+                                     socket->deleteLater();
+                                 });
+            }
+        });
 }
 
 void openSerial(Simulator &sim, const QString &device, const QString &settingsText)

@@ -1,6 +1,7 @@
 #include "protocol.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -59,8 +60,11 @@ int SimRouter::routedSource(int level, int destination) const
 
 QByteArray SimRouter::answer(const QByteArray &command, const CrosspointReport &crosspoint)
 {
-    const QByteArray body = command.endsWith('\r') ? command.chopped(1) : command;
     auto error = [](const QByteArray &why) { return "ERROR " + why + "\r\n"; };
+    if (!command.endsWith('\r')) {
+        return error("command too long");
+    }
+    const QByteArray body = command.chopped(1);
     int n = 0;
     if (body.startsWith(".RS") || body.startsWith(".RD")) {
         if (!readNumber(body.mid(3), &n) || n < 1 || n > kPorts) {
@@ -97,14 +101,43 @@ QByteArray SimRouter::answer(const QByteArray &command, const CrosspointReport &
     return error("unknown command");
 }
 
-QList<QByteArray> CommandReader::feed(const QByteArray &bytes)
+QList<QByteArray> CommandReader::feed(QByteArrayView bytes)
 {
-    m_pending += bytes;
     QList<QByteArray> commands;
-    qsizetype end;
-    while ((end = m_pending.indexOf('\r')) >= 0) {
-        commands.append(m_pending.left(end + 1));
-        m_pending.remove(0, end + 1);
+    while (!bytes.isEmpty()) {
+        if (m_discarding) {
+            const qsizetype cr = bytes.indexOf('\r');
+            if (cr < 0) {
+                break;
+            }
+            bytes = bytes.sliced(cr + 1);
+            m_discarding = false;
+            continue;
+        }
+        if (m_pending.isEmpty()) {
+            qsizetype skip = 0;
+            while (skip < bytes.size() && (bytes[skip] == '\n' || bytes[skip] == '\0')) {
+                ++skip;
+            }
+            bytes = bytes.sliced(skip);
+            if (bytes.isEmpty()) {
+                break;
+            }
+        }
+        const qsizetype cr = bytes.indexOf('\r');
+        const qsizetype text = cr < 0 ? bytes.size() : cr;
+        if (m_pending.size() + text > kMaxCommand) {
+            commands.append(m_pending + bytes.first(kMaxCommand - m_pending.size()).toByteArray());
+            m_pending.clear();
+            m_discarding = true;
+            continue;
+        }
+        const qsizetype take = cr < 0 ? bytes.size() : cr + 1;
+        m_pending.append(bytes.first(take));
+        bytes = bytes.sliced(take);
+        if (cr >= 0) {
+            commands.append(std::exchange(m_pending, QByteArray()));
+        }
     }
     return commands;
 }
@@ -113,7 +146,7 @@ QString describeBytes(const QByteArray &bytes)
 {
     QString text;
     QString hex;
-    for (const char ch : bytes) {
+    for (const char ch : QByteArrayView(bytes).first(qMin(bytes.size(), kShownBytes))) {
         const auto code = static_cast<unsigned char>(ch);
         if (code == '\r') {
             text += QStringLiteral("\\r");
@@ -126,5 +159,8 @@ QString describeBytes(const QByteArray &bytes)
         }
         hex += QStringLiteral("%1 ").arg(code, 2, 16, QLatin1Char('0')).toUpper();
     }
-    return QStringLiteral("\"%1\"  %2").arg(text, hex.trimmed());
+    const QString shown = QStringLiteral("\"%1\"  %2").arg(text, hex.trimmed());
+    return bytes.size() > kShownBytes
+               ? shown + QStringLiteral(" ... (%1 bytes in all)").arg(bytes.size())
+               : shown;
 }

@@ -11,10 +11,11 @@
 
 // The simulated router: names, the crosspoints of eight levels, and the replies to commands.
 //
-// Commands end with a carriage return. Replies end with CR LF:
+// Commands end with a carriage return (one cut for its length has none). Replies end with CR LF:
 //   .RS<n>                       -> the name of source n
 //   .RD<n>                       -> the name of destination n
 //   .S<levels><dest>,<src>       -> "OK <dest>,<src> <levels>" once the crosspoint is recorded
+//   a command cut for its length -> "ERROR command too long"
 //   anything else                -> "ERROR <reason>"
 // Levels are the letters V A B C D E F G for levels 1 to 8.
 class SimRouter
@@ -43,14 +44,21 @@ private:
 };
 
 // Cuts a byte stream into carriage-return-ended commands; a partial command waits for its end.
+// Line feeds and NULs between commands (a terminal sends CR LF) are skipped. A command longer
+// than kMaxCommand is handed on once, cut to that length and without its carriage return (the
+// router answers it with an error); the rest of it, up to its carriage return, is dropped.
 class CommandReader
 {
 public:
-    QList<QByteArray> feed(const QByteArray &bytes);
+    static constexpr qsizetype kMaxCommand = 1024;
+    QList<QByteArray> feed(QByteArrayView bytes);
 
 private:
     QByteArray m_pending;
+    bool m_discarding = false;
 };
 
-// A command as the console shows it: printable text with escapes, then its hex codes.
+// A command as the console shows it: printable text with escapes, then its hex codes; at most the
+// first kShownBytes bytes, then how long it was.
+inline constexpr qsizetype kShownBytes = 64;
 QString describeBytes(const QByteArray &bytes);
