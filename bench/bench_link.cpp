@@ -1,15 +1,21 @@
-// The panel connected to the simulated router (a separate process): CPU while idle, and under a
-// flood of unasked traffic the CPU per received MB, the monitor's pace and that every byte came.
+// The panel connected to the simulated router (a separate process): CPU while idle; under a
+// flood of unasked traffic the CPU per received MB, the monitor's pace and that every byte came;
+// its memory under a TCP flood as fast as it can read and under a serial flood nobody reads; and
+// the simulator's CPU while it is out of descriptors.
 #include "app/frmrtr.h"
+#include "links/serialcontrol.h"
+#include "links/tcpcontrol.h"
+#include "linksupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,6 +23,11 @@
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::PtyPeer;
+using testsupport::SimulatorProcess;
 
 namespace {
 
@@ -25,6 +36,15 @@ constexpr double kTickGoalMs = 100;
 constexpr int kFloodRate = 5'000'000;
 constexpr int kFloodChunk = 4096;
 constexpr int kFloodSeconds = 10;
+constexpr int kFastFloodRate = 1'000'000'000;
+constexpr int kFastFloodChunk = 65536;
+constexpr double kFloodMemoryGoalMiB = 32; // over the receive buffer's bound
+constexpr int kPtyFloodSeconds = 10;
+constexpr double kPtyGrowthGoalMiB = 2; // once the serial input's bound is reached
+constexpr int kDescriptorLimit = 48;
+constexpr int kDescriptorClients = 60;
+constexpr int kDescriptorSeconds = 3;
+constexpr double kDescriptorCpuGoalPercent = 5;
 
 double cpuSeconds()
 {
@@ -34,6 +54,16 @@ double cpuSeconds()
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
+    return static_cast<double>(pages * ::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
 // Runs the event loop until done() or the time is up.
@@ -60,48 +90,202 @@ void sleepLoop(int ms)
     loop.exec();
 }
 
-class Router
-{
-public:
-    bool start(const QStringList &arguments)
-    {
-        m_process.start(
-            QStringLiteral(RTRSIM_PROGRAM),
-            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")} +
-                arguments);
-        static const QRegularExpression kListening(QStringLiteral("listening on .*:(\\d+)"));
-        return waitFor(
-            [&] {
-                const auto match = kListening.match(output());
-                m_port = match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
-                return m_port != 0;
-            },
-            5000);
-    }
-    ~Router()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString output()
-    {
-        m_output += QString::fromLatin1(m_process.readAllStandardOutput());
-        return m_output;
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    QString m_output;
-    quint16 m_port = 0;
-};
-
 bool connectPanel(frmRTR &window, quint16 port)
 {
     window.findChild<QLineEdit *>(QStringLiteral("txtPort"))->setText(QString::number(port));
     window.findChild<QPushButton *>(QStringLiteral("cmdConnect"))->click();
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblStat"));
     return waitFor([status] { return status->text() == QStringLiteral("Connected"); }, 5000);
+}
+
+void closePanel(frmRTR &window)
+{
+    window.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    waitFor([] { return false; }, 600); // the monitor sees the link down
+}
+
+const char *verdict(bool ok)
+{
+    return ok ? "ok" : "over";
+}
+
+// The noise options of the simulator.
+QStringList noise(int rate, int chunk, int seconds)
+{
+    return {QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
+            QString::number(rate),     QStringLiteral("--noise-chunk"),
+            QString::number(chunk),    QStringLiteral("--noise-seconds"),
+            QString::number(seconds)};
+}
+
+qint64 noiseSent(SimulatorProcess &sim, int seconds)
+{
+    static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
+    qint64 sent = 0;
+    waitFor(
+        [&] {
+            const auto match = kDone.match(sim.output());
+            sent = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+            return sent > 0;
+        },
+        (seconds + 10) * 1000);
+    return sent;
+}
+
+bool idleCpu(frmRTR &window, int seconds)
+{
+    SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
+    if (!router.start({QStringLiteral("--quiet")}) || !connectPanel(window, router.port())) {
+        return false;
+    }
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    sleepLoop(seconds * 1000);
+    const double percent = 100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1e3);
+    std::printf(
+        "| idle CPU of a connected panel over %d s | %.3f %% of one core | < %.1f %% | %s |\n",
+        seconds, percent, kIdleGoalPercent, verdict(percent < kIdleGoalPercent));
+    closePanel(window);
+    return true;
+}
+
+bool steadyFlood(frmRTR &window)
+{
+    QObject scope; // the connections end with this function
+    SimulatorProcess flood(QStringLiteral(RTRSIM_PROGRAM));
+    if (!flood.start(noise(kFloodRate, kFloodChunk, kFloodSeconds))) {
+        return false;
+    }
+    QList<qint64> tickTimes;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(window.findChild<QTimer *>(QStringLiteral("timeStat")), &QTimer::timeout,
+                     &scope, [&] { tickTimes.append(clock.elapsed()); });
+    qint64 received = 0;
+    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::DataArrival,
+                     &scope, [&](qint64 bytes) { received += bytes; });
+    const double cpu = cpuSeconds();
+    if (!connectPanel(window, flood.port())) {
+        return false;
+    }
+    tickTimes.clear();
+    const qint64 sent = noiseSent(flood, kFloodSeconds);
+    const qint64 floodEnd = clock.elapsed();
+    const bool complete = waitFor([&] { return received >= sent; }, 1000);
+    const double cpuPerMB = (cpuSeconds() - cpu) / (static_cast<double>(sent) / 1e6) * 1e3;
+
+    double worst = 0;
+    for (qsizetype i = 1; i < tickTimes.size(); ++i) {
+        if (tickTimes[i] <= floodEnd) {
+            worst = std::max(worst,
+                             std::fabs(static_cast<double>(tickTimes[i] - tickTimes[i - 1]) - 500));
+        }
+    }
+    std::printf("| flood of %d MB/s in %d-byte pieces for %d s: bytes received | %lld of %lld "
+                "| all, within 1 s | %s |\n",
+                kFloodRate / 1'000'000, kFloodChunk, kFloodSeconds,
+                static_cast<long long>(received), static_cast<long long>(sent), verdict(complete));
+    std::printf("| CPU per received MB under the flood | %.2f ms | | |\n", cpuPerMB);
+    std::printf("| 500 ms monitor ticks during the flood, worst deviation | %.1f ms | <= %.0f ms | "
+                "%s |\n",
+                worst, kTickGoalMs, verdict(worst <= kTickGoalMs));
+    closePanel(window);
+    return true;
+}
+
+// idle: the panel's memory before it received anything.
+bool fastFloodMemory(frmRTR &window, double idle)
+{
+    SimulatorProcess flood(QStringLiteral(RTRSIM_PROGRAM));
+    if (!flood.start(noise(kFastFloodRate, kFastFloodChunk, kFloodSeconds))) {
+        return false;
+    }
+    double peak = idle;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &window,
+                     [&] { peak = std::max(peak, residentMiB()); });
+    sample.start(50);
+    qint64 received = 0;
+    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::DataArrival,
+                     &sample, [&](qint64 bytes) { received += bytes; });
+    if (!connectPanel(window, flood.port())) {
+        return false;
+    }
+    noiseSent(flood, kFloodSeconds);
+    waitFor([] { return false; }, 500);
+    const double bound = static_cast<double>(ReceiveBuffer::kDefaultLimit) / (1024 * 1024);
+    const double over = peak - idle;
+    std::printf("| TCP flood at up to %d MB/s for %d s (%.0f MB taken): peak memory over the idle "
+                "panel | %.1f MiB | <= %.0f + %.0f MiB | %s |\n",
+                kFastFloodRate / 1'000'000, kFloodSeconds, static_cast<double>(received) / 1e6,
+                over, bound, kFloodMemoryGoalMiB, verdict(over <= bound + kFloodMemoryGoalMiB));
+    closePanel(window);
+    return true;
+}
+
+bool ptyFloodMemory(frmRTR &window)
+{
+    PtyPeer line;
+    if (!line.isValid()) {
+        return false;
+    }
+    const QString device = line.slaveName();
+    window.findChild<SerialControl *>(QStringLiteral("Comm"))->setPortNameRule([device](int) {
+        return device;
+    });
+    window.findChild<QWidget *>(QStringLiteral("chkCom(1)"))->setProperty("checked", true);
+    window.findChild<QPushButton *>(QStringLiteral("cmdPort"))->click();
+    auto *comm = window.findChild<SerialControl *>(QStringLiteral("Comm"));
+    if (!comm->PortOpen()) {
+        return false;
+    }
+    // Nobody reads: no Get, no download.
+    const QByteArray chunk(64 * 1024, 'n');
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, &window, [&] { line.writeSome(chunk); });
+    pump.start(0);
+    waitFor([&] { return comm->InBufferCount() >= SerialControl::kInputLimit; }, 10000);
+    const double atBound = residentMiB();
+    double peak = atBound;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &window,
+                     [&] { peak = std::max(peak, residentMiB()); });
+    sample.start(50);
+    sleepLoop(kPtyFloodSeconds * 1000);
+    const double growth = peak - atBound;
+    std::printf("| serial flood nobody reads, %d s at full speed: memory growth after the input "
+                "bound | %.1f MiB | <= %.0f MiB (flat) | %s |\n",
+                kPtyFloodSeconds, growth, kPtyGrowthGoalMiB, verdict(growth <= kPtyGrowthGoalMiB));
+    pump.stop();
+    comm->setPortOpen(false);
+    return true;
+}
+
+bool simulatorOutOfDescriptors()
+{
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    sim.limitDescriptors(kDescriptorLimit);
+    if (!sim.start({QStringLiteral("--quiet")})) {
+        return false;
+    }
+    QObject owner;
+    std::vector<QTcpSocket *> clients;
+    for (int n = 0; n < kDescriptorClients; ++n) {
+        auto *socket = new QTcpSocket(&owner);
+        socket->connectToHost(QHostAddress::LocalHost, sim.port());
+        clients.push_back(socket);
+    }
+    waitFor([&] { return sim.output().contains(QStringLiteral("cannot accept")); }, 5000);
+    const double before = static_cast<double>(sim.cpuMilliseconds()) / 1e3;
+    sleepLoop(kDescriptorSeconds * 1000);
+    const double percent =
+        100 * (static_cast<double>(sim.cpuMilliseconds()) / 1e3 - before) / kDescriptorSeconds;
+    std::printf("| simulator out of descriptors (%d clients, limit %d) for %d s: its CPU | %.1f %% "
+                "of one core | idle (< %.0f %%) | %s |\n",
+                kDescriptorClients, kDescriptorLimit, kDescriptorSeconds, percent,
+                kDescriptorCpuGoalPercent, verdict(percent < kDescriptorCpuGoalPercent));
+    return true;
 }
 
 } // namespace
@@ -115,74 +299,26 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     frmRTR window(dir.path());
     window.show();
-
-    {
-        Router router;
-        if (!router.start({}) || !connectPanel(window, router.port())) {
-            std::fprintf(stderr, "the panel did not connect to the simulated router\n");
-            return 1;
-        }
-        const double cpu = cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        sleepLoop(idleSeconds * 1000);
-        const double percent =
-            100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1e3);
-        std::printf("| idle CPU of a connected panel over %d s | %.3f %% of one core | < %.1f %% | "
-                    "%s |\n",
-                    idleSeconds, percent, kIdleGoalPercent,
-                    percent < kIdleGoalPercent ? "ok" : "over");
-        window.findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
-    }
-
-    Router flood;
-    const QStringList noise = {QStringLiteral("--noise-rate"),    QString::number(kFloodRate),
-                               QStringLiteral("--noise-chunk"),   QString::number(kFloodChunk),
-                               QStringLiteral("--noise-seconds"), QString::number(kFloodSeconds)};
-    if (!flood.start(noise)) {
-        std::fprintf(stderr, "the flooding router did not start\n");
+    if (!idleCpu(window, idleSeconds)) {
+        std::fprintf(stderr, "the panel did not connect to the simulated router\n");
         return 1;
     }
-    QList<qint64> tickTimes;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(window.findChild<QTimer *>(QStringLiteral("timeStat")), &QTimer::timeout, &app,
-                     [&] { tickTimes.append(clock.elapsed()); });
-    waitFor([] { return false; }, 600); // the monitor sees the link down first
-    const double cpu = cpuSeconds();
-    if (!connectPanel(window, flood.port())) {
-        std::fprintf(stderr, "the panel did not connect to the flooding router\n");
+    const double idle = residentMiB();
+    if (!fastFloodMemory(window, idle)) {
+        std::fprintf(stderr, "the fast flood did not run\n");
         return 1;
     }
-    tickTimes.clear();
-    static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
-    qint64 sent = 0;
-    waitFor(
-        [&] {
-            const auto match = kDone.match(flood.output());
-            sent = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-            return sent > 0;
-        },
-        (kFloodSeconds + 10) * 1000);
-    const qint64 floodEnd = clock.elapsed();
-    const bool complete = waitFor([&] { return window.global().strRxBuffer.size() >= sent; }, 1000);
-    const double cpuPerMB = (cpuSeconds() - cpu) / (static_cast<double>(sent) / 1e6) * 1e3;
-
-    double worst = 0;
-    for (qsizetype i = 1; i < tickTimes.size(); ++i) {
-        if (tickTimes[i] <= floodEnd) {
-            worst = std::max(worst,
-                             std::fabs(static_cast<double>(tickTimes[i] - tickTimes[i - 1]) - 500));
-        }
+    if (!steadyFlood(window)) {
+        std::fprintf(stderr, "the steady flood did not run\n");
+        return 1;
     }
-    std::printf("| flood of %d MB/s in %d-byte pieces for %d s: bytes received | %lld of %lld "
-                "| all, within 1 s | %s |\n",
-                kFloodRate / 1'000'000, kFloodChunk, kFloodSeconds,
-                static_cast<long long>(window.global().strRxBuffer.size()),
-                static_cast<long long>(sent), complete ? "ok" : "over");
-    std::printf("| CPU per received MB under the flood | %.2f ms | | |\n", cpuPerMB);
-    std::printf("| 500 ms monitor ticks during the flood, worst deviation | %.1f ms | <= %.0f ms | "
-                "%s |\n",
-                worst, kTickGoalMs, worst <= kTickGoalMs ? "ok" : "over");
+    if (!ptyFloodMemory(window)) {
+        std::fprintf(stderr, "the serial flood did not run\n");
+        return 1;
+    }
+    if (!simulatorOutOfDescriptors()) {
+        std::fprintf(stderr, "the simulator did not start with few descriptors\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "core/filewriter.h"
+#include "core/namesfilewriter.h"
 #include "files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +20,34 @@ private Q_SLOTS:
     void linkReplacedNotFollowed();
     void failureNamesTheReason_data();
     void failureNamesTheReason();
+    void namesFileInSlices();
+    void namesFileGivenUpOrFinished();
 };
+
+namespace {
+
+// A buffer near its bound: many short lines, then a partial one.
+ReceiveBuffer fullBuffer()
+{
+    ReceiveBuffer buffer;
+    const QByteArray line("NOISE\r\n");
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024) {
+        chunk += line;
+    }
+    while (buffer.size() + chunk.size() <= ReceiveBuffer::kDefaultLimit) {
+        buffer.append(chunk);
+    }
+    buffer.append("part");
+    return buffer;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+}
+
+} // namespace
 
 void TestFileWriter::replacesWhole()
 {
@@ -83,5 +112,60 @@ void TestFileWriter::failureNamesTheReason()
              QStringList{QStringLiteral("taken")});
 }
 
-QTEST_APPLESS_MAIN(TestFileWriter)
+void TestFileWriter::namesFileInSlices()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    NamesFileWriter writer(nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+
+    // A names run's few lines are written at once.
+    ReceiveBuffer small;
+    small.append("Camera 1\r\nCamera 2\r\n");
+    writer.start(path, small);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(fileBytes(path), small.namesFileContents());
+    QCOMPARE(writer.lines(), 2);
+
+    // A full buffer goes a slice a turn; the file appears whole at the end, as one write makes it.
+    const ReceiveBuffer full = fullBuffer();
+    writer.start(path, full);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(writer.busy());
+    QCOMPARE(fileBytes(path), small.namesFileContents()); // the old file, until the rename
+    QVERIFY(finished.wait(10000));
+    QVERIFY(writer.error().isEmpty());
+    QCOMPARE(fileBytes(path), full.namesFileContents());
+    QCOMPARE(writer.lines(), full.namesLineCount());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
+
+    // No whole line: no file, at once.
+    ReceiveBuffer none;
+    none.append("no line end");
+    QVERIFY(QFile::remove(path));
+    writer.start(path, none);
+    QCOMPARE(finished.size(), 3);
+    QVERIFY(!writer.hadFile());
+    QVERIFY(entries(dir.path()).isEmpty());
+}
+
+void TestFileWriter::namesFileGivenUpOrFinished()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Destination.txt"));
+    const ReceiveBuffer full = fullBuffer();
+    {
+        NamesFileWriter writer(nullptr);
+        writer.start(path, full);
+        QVERIFY(writer.busy());
+        writer.cancel();
+        QVERIFY(entries(dir.path()).isEmpty());
+        // A write under way when the writer goes is finished, not lost.
+        writer.start(path, full);
+    }
+    QCOMPARE(fileBytes(path), full.namesFileContents());
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Destination.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestFileWriter)
 #include "tst_filewriter.moc"

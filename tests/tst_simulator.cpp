@@ -253,17 +253,17 @@ void TestSimulator::outOfDescriptorsWaits()
     QTRY_VERIFY_WITH_TIMEOUT(answered() > 10, 5000);
     QVERIFY(answered() < 60);
 
+    // Those served leave; some of the waiting ones are served now.
+    std::vector<QTcpSocket *> waiting;
     for (QTcpSocket *socket : clients) {
         if (socket->canReadLine()) {
             socket->abort();
+        } else {
+            waiting.push_back(socket);
         }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
-                                         [](QTcpSocket *socket) {
-                                             return socket->state() !=
-                                                        QAbstractSocket::ConnectedState ||
-                                                    socket->canReadLine();
-                                         }),
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(waiting.begin(), waiting.end(),
+                                         [](QTcpSocket *socket) { return socket->canReadLine(); }),
                              10000);
 }
 

@@ -109,10 +109,15 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     timePort->setObjectName(QStringLiteral("timePort"));
     timeSrc->setObjectName(QStringLiteral("timeSrc"));
     timeDes->setObjectName(QStringLiteral("timeDes"));
-    m_sourceDownload = {NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd,
-                        &m_global.strSourceFile};
-    m_destinationDownload = {NamesDownload::Kind::Destination, timeDes, cmbDesStart, cmbDesEnd,
-                             &m_global.strDestinationFile};
+    m_sourceDownload = {
+        NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd, &m_global.strSourceFile,
+        new NamesFileWriter(this)};
+    m_destinationDownload = {NamesDownload::Kind::Destination,
+                             timeDes,
+                             cmbDesStart,
+                             cmbDesEnd,
+                             &m_global.strDestinationFile,
+                             new NamesFileWriter(this)};
 
     for (int index = 0; index < 2; ++index) {
         // toggled fires inside a write from code too, which the mode handler relies on.
@@ -133,6 +138,10 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
             [this] { startDownload(m_destinationDownload); });
     connect(timeSrc, &QTimer::timeout, this, [this] { tickDownload(m_sourceDownload); });
     connect(timeDes, &QTimer::timeout, this, [this] { tickDownload(m_destinationDownload); });
+    for (const Download *download : {&m_sourceDownload, &m_destinationDownload}) {
+        connect(download->writer, &NamesFileWriter::finished, this,
+                [this, download] { namesFileWritten(*download); });
+    }
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::cmdMakeRTR_Click);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "app/controltable.h"
 #include "app/global.h"
 #include "core/globals.h"
+#include "core/namesfilewriter.h"
 #include "core/namesrun.h"
 
 #include <QWidget>
@@ -80,6 +81,7 @@ private:
     void startDownload(Download &download);
     void tickDownload(Download &download);
     void finishDownload(Download &download);
+    void namesFileWritten(const Download &download);
 
     // Router list files.
     void cmdMakeRTR_Click();
@@ -103,6 +105,7 @@ private:
         QComboBox *startList;
         QComboBox *endList;
         QString *file;
+        NamesFileWriter *writer;
     };
     NamesDownload m_names;
     Download m_sourceDownload{};

@@ -28,7 +28,9 @@ void frmRTR::cmdTake_Click()
 
 void frmRTR::startDownload(Download &download)
 {
-    // Every step is attempted; none of their failures stops the start.
+    // Every step is attempted; none of their failures stops the start. The last run's file, if
+    // it is still being written, is given up: the start removes it in any case.
+    download.writer->cancel();
     QFile::remove(*download.file);
     m_names.start(download.kind, download.startList->currentIndex());
     m_global.strRxBuffer.clear();
@@ -79,19 +81,23 @@ void frmRTR::finishDownload(Download &download)
     download.timer->setEnabled(false);
     cmdSrcDownload->setEnabled(true);
     cmdDesDownload->setEnabled(true);
+    download.writer->start(*download.file, m_global.strRxBuffer);
+}
+
+void frmRTR::namesFileWritten(const Download &download)
+{
+    const NamesFileWriter &written = *download.writer;
     const int asked = m_names.requestsSent(download.kind);
-    const qsizetype lines = m_global.strRxBuffer.namesLineCount();
-    const std::optional<QByteArray> contents = m_global.strRxBuffer.namesFileContents();
-    QString why;
-    if (contents && !writeFileAtomically(*download.file, *contents, &why)) {
-        reportError(tr("The names file \"%1\" could not be written: %2").arg(*download.file, why));
-    } else if (lines < asked) {
-        const QString where =
-            contents ? tr("%1 holds them.").arg(*download.file) : tr("No file was written.");
+    if (!written.error().isEmpty()) {
+        reportError(tr("The names file \"%1\" could not be written: %2")
+                        .arg(written.path(), written.error()));
+    } else if (written.lines() < asked) {
+        const QString where = written.hadFile() ? tr("%1 holds them.").arg(written.path())
+                                                : tr("No file was written.");
         reportError(tr("The download asked for %1 names and %2 came back, each ended by a "
                        "carriage return. %3")
                         .arg(asked)
-                        .arg(lines)
+                        .arg(written.lines())
                         .arg(where));
     }
 }

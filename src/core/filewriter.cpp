@@ -8,16 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr int kNameTries = 100;
 constexpr mode_t kNewFileMode = 0666; // less the umask, as for any new file
-
-QString reason(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // A new file beside path, open for writing, that nobody else has; -1 with errno on failure.
 int createSibling(const QByteArray &path, QByteArray *name)
@@ -34,59 +30,85 @@ int createSibling(const QByteArray &path, QByteArray *name)
     return -1;
 }
 
-bool writeAll(int fd, QByteArrayView data)
-{
-    const char *at = data.data();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t wrote = ::write(fd, at, size_t(left));
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        at += wrote;
-        left -= wrote;
-    }
-    return true;
-}
-
 } // namespace
 
-bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)
+bool AtomicFile::open(const QString &path, QString *error)
 {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary;
-    const int fd = createSibling(target, &temporary);
-    if (fd < 0) {
-        *error = reason(errno);
-        return false;
+    cancel();
+    m_target = QFile::encodeName(path);
+    m_fd = createSibling(m_target, &m_temporary);
+    if (m_fd < 0) {
+        m_temporary.clear(); // not ours
+        return failed(errno, error);
     }
     // A file that is replaced keeps its permissions.
     struct stat old
     {
     };
-    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 && written) {
-        *error = reason(errno);
-        ::unlink(temporary.constData());
-        return false;
-    }
-    if (!written) {
-        *error = reason(writeError);
-        ::unlink(temporary.constData());
-        return false;
-    }
-    // rename replaces a link at path itself, never what it points to.
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        *error = reason(errno);
-        ::unlink(temporary.constData());
-        return false;
+    if (::lstat(m_target.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(m_fd, old.st_mode & 07777);
     }
     return true;
+}
+
+bool AtomicFile::write(QByteArrayView data, QString *error)
+{
+    const char *at = data.data();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t wrote = ::write(m_fd, at, size_t(left));
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed(errno, error);
+        }
+        at += wrote;
+        left -= wrote;
+    }
+    if (::fdatasync(m_fd) != 0) {
+        return failed(errno, error);
+    }
+    return true;
+}
+
+bool AtomicFile::commit(QString *error)
+{
+    if (::fsync(m_fd) != 0) {
+        return failed(errno, error);
+    }
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0) {
+        return failed(errno, error);
+    }
+    // rename replaces a link at path itself, never what it points to.
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
+        return failed(errno, error);
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void AtomicFile::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(std::exchange(m_fd, -1));
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+}
+
+bool AtomicFile::failed(int code, QString *error)
+{
+    *error = QString::fromLocal8Bit(std::strerror(code));
+    cancel();
+    return false;
+}
+
+bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)
+{
+    AtomicFile file;
+    return file.open(path, error) && file.write(data, error) && file.commit(error);
 }

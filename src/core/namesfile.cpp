@@ -126,23 +126,43 @@ QByteArray ReceiveBuffer::bytes() const
 
 std::optional<QByteArray> ReceiveBuffer::namesFileContents() const
 {
-    qsizetype size = 0;
-    if (!forEachFilePiece(m_blocks, m_dropped, [&](QByteArrayView piece) {
-            size += piece.size() + piece.count(kLineEnd);
-        })) {
+    NamesFileSource source(*this);
+    if (!source.hasFile()) {
         return std::nullopt;
     }
-    QByteArray contents(size, Qt::Uninitialized);
-    char *out = contents.data();
-    forEachFilePiece(m_blocks, m_dropped,
-                     [&](QByteArrayView piece) { out = expandLines(piece, out); });
-    return contents;
+    return source.take(m_size);
 }
 
 qsizetype ReceiveBuffer::namesLineCount() const
 {
+    NamesFileSource source(*this);
+    source.take(m_size);
+    return source.lines();
+}
+
+NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.m_blocks)
+{
+    forEachFilePiece(m_blocks, buffer.dropped(),
+                     [this](QByteArrayView piece) { m_pieces.push_back(piece); });
+}
+
+QByteArray NamesFileSource::take(qsizetype budget)
+{
+    // At least one piece, so that a budget smaller than a piece still makes progress.
+    qsizetype source = 0;
     qsizetype lines = 0;
-    forEachFilePiece(m_blocks, m_dropped,
-                     [&](QByteArrayView piece) { lines += piece.count(kLineEnd); });
-    return lines;
+    size_t end = m_next;
+    for (; end < m_pieces.size() && (source == 0 || source + m_pieces[end].size() <= budget);
+         ++end) {
+        source += m_pieces[end].size();
+        lines += m_pieces[end].count(kLineEnd);
+    }
+    QByteArray slice(source + lines, Qt::Uninitialized);
+    char *out = slice.data();
+    for (size_t i = m_next; i < end; ++i) {
+        out = expandLines(m_pieces[i], out);
+    }
+    m_next = end;
+    m_lines += lines;
+    return slice;
 }

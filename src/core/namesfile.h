@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 // The names file for a download's buffer: the buffer cut at every carriage return, each piece
 // written as it came followed by CR LF, the text after the last carriage return left out. Empty
@@ -40,9 +41,32 @@ public:
     qsizetype namesLineCount() const;
 
 private:
+    friend class NamesFileSource;
     std::deque<QByteArray> m_blocks;
     qsizetype m_size = 0;
     qsizetype m_limit;
     qsizetype m_block;
     bool m_dropped = false;
+};
+
+// The names file of a receive buffer as it stood when this was made (it shares the buffer's
+// blocks, so making it copies nothing), handed out in slices so that a large file need not be
+// built in one go.
+class NamesFileSource
+{
+public:
+    explicit NamesFileSource(const ReceiveBuffer &buffer);
+    // False when the buffer held no whole line: then no file is written.
+    bool hasFile() const { return !m_pieces.empty(); }
+    bool atEnd() const { return m_next >= m_pieces.size(); }
+    // The next part of the file, made from at most budget bytes of the buffer.
+    QByteArray take(qsizetype budget);
+    // The lines in what was taken so far.
+    qsizetype lines() const { return m_lines; }
+
+private:
+    std::deque<QByteArray> m_blocks;
+    std::vector<QByteArrayView> m_pieces;
+    size_t m_next = 0;
+    qsizetype m_lines = 0;
 };
