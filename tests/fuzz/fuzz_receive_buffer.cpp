@@ -37,6 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
 
+    // The same bytes in arrivals of any size through a receive buffer: without a drop it gives the
+    // same file; with one it keeps only the newest bytes and the file holds whole lines of them.
+    const qsizetype block = 1 + (size > 0 ? data[0] % 16 : 0);
+    const qsizetype limit = 1 + (size > 1 ? data[1] % 64 : 0);
+    ReceiveBuffer received(limit, block);
+    for (qsizetype at = 0; at < buffer.size(); at += block + 1) {
+        received.append(buffer.sliced(at, qMin(block + 1, buffer.size() - at)));
+    }
+    const QByteArray held = received.bytes();
+    if (!buffer.endsWith(held) || received.size() != held.size()) {
+        std::abort();
+    }
+    const std::optional<QByteArray> heldFile = received.namesFileContents();
+    if (!received.dropped() && heldFile != namesFileContents(held)) {
+        std::abort();
+    }
+    if (received.dropped() && heldFile &&
+        (!namesFileContents(held) || !namesFileContents(held)->endsWith(*heldFile))) {
+        std::abort();
+    }
+
     static const QString path =
         QDir::temp().filePath(QStringLiteral("fuzz-names-%1.txt").arg(::getpid()));
     QString why;
