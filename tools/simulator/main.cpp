@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -35,6 +35,7 @@ constexpr qint64 kMaxUnsent = qint64(16) * 1024 * 1024;
 constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
 // Out of descriptors, accepting waits this long, or until a client leaves.
 constexpr int kAcceptPauseMs = 200;
+constexpr int kPendingConnections = 30; // QTcpServer's default
 // Names files are a few dozen bytes a line; anything much larger is not a names file.
 constexpr qint64 kMaxNamesFile = qint64(1) * 1024 * 1024;
 
@@ -180,15 +181,24 @@ private:
     QList<std::shared_ptr<Session>> m_sessions;
 };
 
-// Whether the process may open one more descriptor.
+// Whether the process may open a few more descriptors: it keeps a reserve for its own needs (and
+// a sanitizer's) beside its clients.
 bool descriptorFree()
 {
-    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (probe < 0) {
-        return false;
+    constexpr int kReserve = 4;
+    std::array<int, kReserve> probes{};
+    probes.fill(-1);
+    bool free = true;
+    for (int &probe : probes) {
+        probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        free = free && probe >= 0;
     }
-    ::close(probe);
-    return true;
+    for (const int probe : probes) {
+        if (probe >= 0) {
+            ::close(probe);
+        }
+    }
+    return free;
 }
 
 QStringList readNames(const QString &path)
@@ -265,6 +275,7 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
     auto tryResume = [server, resume] {
         if (descriptorFree()) {
             resume->stop();
+            server->setMaxPendingConnections(kPendingConnections);
             server->resumeAccepting();
         } else if (!resume->isActive()) {
             resume->start();
@@ -275,6 +286,9 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
         if (!resume->isActive()) {
             say(QStringLiteral("tcp: cannot accept (%1); waiting").arg(why));
         }
+        // No pending place: the server's accept loop stops before its next accept, not at a failed
+        // one (which would use the descriptors kept in reserve).
+        server->setMaxPendingConnections(0);
         server->pauseAccepting();
         tryResume();
     };
@@ -289,15 +303,13 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
             }
             while (QTcpSocket *socket = server->nextPendingConnection()) {
                 const QString name = QStringLiteral("tcp#%1").arg(++*counter);
-                // Delayed replies may come due after the socket is gone.
-                const QPointer<QTcpSocket> link(socket);
+                // The outbox, and every reply still due in it, goes with the socket (closed()).
                 auto session = sim.open(
                     name,
-                    [link, name](const QByteArray &bytes) {
-                        if (!link || link->state() != QAbstractSocket::ConnectedState) {
+                    [socket, name](const QByteArray &bytes) {
+                        if (socket->state() != QAbstractSocket::ConnectedState) {
                             return;
                         }
-                        QTcpSocket *socket = link.data();
                         socket->write(bytes);
                         if (socket->bytesToWrite() > kMaxUnsent) {
                             say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
@@ -306,12 +318,8 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
                             socket->abort();
                         }
                     },
-                    [link] {
-                        if (link) {
-                            link->disconnectFromHost();
-                        }
-                    },
-                    [link] { return link ? link->bytesToWrite() : qint64(0); });
+                    [socket] { socket->disconnectFromHost(); },
+                    [socket] { return socket->bytesToWrite(); });
                 QObject::connect(socket, &QTcpSocket::readyRead, &sim, [&sim, socket, session] {
                     sim.received(*session, socket->readAll());
                 });
