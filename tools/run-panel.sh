@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the panel and the simulated router, starts the router on 127.0.0.1 and opens the panel.
-# Closing the panel stops the router.
+# Builds the panel and the simulated router, starts the router on 127.0.0.1 and opens the panel
+# with the router's port in "TCP Port". Closing the panel stops the router.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -17,8 +17,5 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 port=$(sed -n 's/^tcp: listening on .*:\([0-9]*\)$/\1/p' "$log")
-echo "The simulated router listens on 127.0.0.1:$port (its log: $log)."
-if [ "$port" != 23 ]; then
-    echo "Port 23 was not free to take: type $port in \"TCP Port\" before you click Connect."
-fi
-build/src/rtrpanel
+echo "The simulated router listens on 127.0.0.1:$port (its log: $log); the panel has that port."
+build/src/rtrpanel --port "$port"

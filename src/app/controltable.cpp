@@ -194,6 +194,57 @@ const ControlDesign kControls[] = {
 };
 // clang-format on
 
+// What a screen reader calls the controls whose caption does not name them: boxes and lists named
+// by the label or frame beside them, status labels whose caption is their value, traffic labels
+// that are empty until something passes.
+struct AccessibleName
+{
+    Container control;
+    const char *name;
+};
+const AccessibleName kAccessibleNames[] = {
+    {in<&C::Picture1>, "Connection status panel"},
+    {in<&C::lblStat>, "Connection Status"},
+    {in<&C::txtIP>, "IP Address"},
+    {in<&C::txtPort>, "TCP Port"},
+    {in<&C::cmbPort>, "Comm Port"},
+    {in<&C::cmbRate>, "Baud Rate"},
+    {in<&C::cmbParity>, "Parity"},
+    {in<&C::cmbSize>, "Byte Size"},
+    {in<&C::cmbStop>, "Stop Bits"},
+    {in<&C::lblPort>, "Port Status"},
+    {in<&C::lblTX>, "Transmitted text"},
+    {in<&C::lblTXHex>, "Transmitted hex"},
+    {in<&C::lblRX>, "Received text"},
+    {in<&C::lblRXHex>, "Received hex"},
+    {in<&C::txtRX>, "Last received chunk"},
+    {in<&C::frameSrcInput>, "Source input"}, // its caption alone says "Input"
+    {in<&C::cmbSRC>, "Source input"},
+    {in<&C::frameDesOutput>, "Destination output"},
+    {in<&C::cmbDES>, "Destination output"},
+    {in<&C::cmbSrcStart>, "Start Source"},
+    {in<&C::cmbSrcEnd>, "End Source"},
+    {in<&C::cmbDesStart>, "Start Destination"},
+    {in<&C::cmbDesEnd>, "End Destination"},
+    {in<&C::progBar>, "Duplicate check progress"},
+};
+
+// Labels that name the box or list beside them. On Linux a list's accessible name is its value,
+// and a screen reader names it by the label or frame it is "labelled by": these, or its frame.
+struct Buddy
+{
+    QLabel *C::*label;
+    Container buddy;
+};
+const Buddy kBuddies[] = {
+    {&C::Label4, in<&C::txtIP>},
+    {&C::Label5, in<&C::txtPort>},
+    {&C::lblSrcStart, in<&C::cmbSrcStart>},
+    {&C::lblSrcEnd, in<&C::cmbSrcEnd>},
+    {&C::lblDesStart, in<&C::cmbDesStart>},
+    {&C::lblDesEnd, in<&C::cmbDesEnd>},
+};
+
 // Drop-down lists whose items are part of the design.
 struct DesignItems
 {
@@ -249,7 +300,10 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     switch (design.slot.kind) {
     case K::Frame: {
         // The window paints the face colour behind its outer frames in one go.
-        return new QGroupBox(caption, container);
+        auto *frame = new QGroupBox(caption, container);
+        // Left alone, a screen reader names a frame after the frame around it.
+        frame->setAccessibleName(caption);
+        return frame;
     }
     case K::Picture:
         return new QWidget(container);
@@ -308,6 +362,12 @@ void buildControls(QWidget *form, FormControls &controls)
                             toolkit::px(design.width), toolkit::px(design.height));
         widget->setEnabled(!design.style.testFlag(S::Disabled));
         design.slot.fill(controls, widget);
+    }
+    for (const AccessibleName &named : kAccessibleNames) {
+        named.control(controls)->setAccessibleName(QLatin1String(named.name));
+    }
+    for (const Buddy &pair : kBuddies) {
+        (controls.*pair.label)->setBuddy(pair.buddy(controls));
     }
     for (const DesignItems &design : kDesignItems) {
         QComboBox *list = controls.*design.list;

@@ -1,9 +1,12 @@
 #include "app/frmrtr.h"
 
+#include "app/icon.h"
 #include "app/look.h"
 #include "app/toolkit.h"
 #include "app/version.h"
+#include "core/listfiles.h"
 #include "core/serialsettings.h"
+#include "core/validation.h"
 #include "links/portnames.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
@@ -36,40 +39,10 @@ const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
 constexpr int kClientWidthTwips = 8385;
 constexpr int kClientHeightTwips = 10650;
+constexpr int kIconSize = 32;
 constexpr auto kStatInterval = 500ms;
 constexpr auto kPortInterval = 1000ms;
 constexpr auto kDownloadInterval = 100ms;
-
-QIcon drawIcon()
-{
-    // A small crosspoint grid: the router's sources across, destinations down.
-    constexpr int kSize = 32;
-    constexpr int kCells = 4;
-    constexpr int kCell = 6;
-    constexpr int kOrigin = 4;
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(kWindowColour);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, kSize - 1, kSize - 1), 4, 4);
-    painter.setPen(QPen(kCyan, 1));
-    for (int i = 0; i < kCells; ++i) {
-        const int at = kOrigin + kCell / 2 + i * kCell;
-        painter.drawLine(kOrigin, at, kSize - kOrigin, at);
-        painter.drawLine(at, kOrigin, at, kSize - kOrigin);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kGreen);
-    const int routed[kCells] = {2, 0, 3, 1};
-    for (int row = 0; row < kCells; ++row) {
-        const int cx = kOrigin + kCell / 2 + routed[row] * kCell;
-        const int cy = kOrigin + kCell / 2 + row * kCell;
-        painter.drawEllipse(QPoint(cx, cy), 2, 2);
-    }
-    return QIcon(pixmap);
-}
 
 QString numberText(int k)
 {
@@ -78,10 +51,10 @@ QString numberText(int k)
 
 } // namespace
 
-frmRTR::frmRTR(const QString &appDir, QWidget *parent)
+frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_appDir(appDir)
+      m_filesFolder(filesFolder)
 {
     // The panel is the application's one window and sets its look: the classic style it was
     // designed in, which is also the lightest to paint at start-up.
@@ -93,7 +66,7 @@ frmRTR::frmRTR(const QString &appDir, QWidget *parent)
     setObjectName(QStringLiteral("frmRTR"));
     setWindowTitle(kDesignCaption);
     setFixedSize(toolkit::px(kClientWidthTwips), toolkit::px(kClientHeightTwips));
-    setWindowIcon(drawIcon());
+    setWindowIcon(QIcon(QPixmap::fromImage(iconImage(kIconSize))));
     buildControls(this, *this);
 
     ws = new TcpControl(this);
@@ -168,9 +141,15 @@ void frmRTR::Form_Load()
     cmbParity->setCurrentIndex(serialchoices::kPresetParity);
     cmbStop->setCurrentIndex(serialchoices::kPresetStopBits);
 
-    const QString folder = QDir::toNativeSeparators(m_appDir) + QDir::separator();
+    const QString folder = QDir::toNativeSeparators(m_filesFolder) + QDir::separator();
     m_global.strSourceFile = folder + kSourceFileName;
     m_global.strDestinationFile = folder + kDestinationFileName;
+    // Where each button writes, so that an operator can always find the file.
+    cmdSrcDownload->setToolTip(m_global.strSourceFile);
+    cmdDesDownload->setToolTip(m_global.strDestinationFile);
+    cmdMakeRTR->setToolTip(tables::inputListPath(m_filesFolder, tables::kFirstCheckedRouter) +
+                           u'\n' +
+                           tables::outputListPath(m_filesFolder, tables::kFirstCheckedRouter));
 
     // One model serves the six number lists; each list keeps its own selection.
     QStringList numbers;
@@ -191,6 +170,19 @@ void frmRTR::nameListedPorts()
 {
     for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->setItemData(port - kFirstPort, Comm->deviceName(port), Qt::ToolTipRole);
+    }
+}
+
+void frmRTR::applyCommandLine(const CommandLine &line)
+{
+    if (line.host) {
+        txtIP->setText(*line.host);
+    }
+    if (line.port) {
+        txtPort->setText(QString::number(*line.port));
+    }
+    if (line.serialPort) {
+        cmbPort->setCurrentIndex(*line.serialPort - kFirstPort);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commandline.h"
 #include "app/controltable.h"
 #include "app/global.h"
 #include "core/globals.h"
@@ -24,8 +25,10 @@ class frmRTR : public QWidget, private FormControls
 {
     Q_OBJECT
 public:
-    // appDir is the folder that holds the program: the names and list files are written there.
-    explicit frmRTR(const QString &appDir, QWidget *parent = nullptr);
+    // The names and list files are written in filesFolder, which is made when first needed.
+    explicit frmRTR(const QString &filesFolder, QWidget *parent = nullptr);
+    // Presets the address, port and serial port the command line gave.
+    void applyCommandLine(const CommandLine &line);
 
     const Global &global() const { return m_global; }
 
@@ -88,7 +91,7 @@ private:
 
     Global m_global;
     tables::Globals m_tables;
-    QString m_appDir;
+    QString m_filesFolder;
 
     TcpControl *ws;
     SerialControl *Comm;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -81,6 +82,7 @@ void frmRTR::finishDownload(Download &download)
     download.timer->setEnabled(false);
     cmdSrcDownload->setEnabled(true);
     cmdDesDownload->setEnabled(true);
+    QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
     download.writer->start(*download.file, m_global.strRxBuffer);
 }
 

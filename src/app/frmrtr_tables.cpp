@@ -6,6 +6,7 @@
 #include "core/listfiles.h"
 #include "core/validation.h"
 
+#include <QDir>
 #include <QProgressBar>
 
 void frmRTR::ValidateAssignments()
@@ -32,7 +33,8 @@ void frmRTR::cmdMakeRTR_Click()
     if (m_tables.blnMakeFailed) {
         return;
     }
-    if (const auto failure = tables::WriteListFiles(m_tables, m_appDir)) {
+    QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
+    if (const auto failure = tables::WriteListFiles(m_tables, m_filesFolder)) {
         reportError(tr("The list file \"%1\" could not be written: %2")
                         .arg(failure->file, failure->reason));
     }

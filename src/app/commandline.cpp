@@ -1,0 +1,155 @@
+#include "app/commandline.h"
+
+#include "app/version.h"
+#include "links/portnames.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBadValue = 2;
+constexpr quint16 kLowestTcpPort = 1;
+constexpr quint16 kHighestTcpPort = 65535;
+const QString kFilesFolderName = QStringLiteral("Router Panel");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+bool writableFolder(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || text.trimmed() != text || text.startsWith(u'+') || value < lowest ||
+        value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  tr("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     tr("Shows the version."));
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  tr("Puts <host> in \"IP Address\" (default 127.0.0.1)."),
+                                  QStringLiteral("host"));
+    const QCommandLineOption port(
+        QStringLiteral("port"), tr("Puts <n> in \"TCP Port\" (default 23)."), QStringLiteral("n"));
+    const QCommandLineOption serial(
+        QStringLiteral("serial-port"),
+        tr("Picks serial port <n>, %1 to %2 (default 1).").arg(kFirstPort).arg(kLastPort),
+        QStringLiteral("n"));
+    const QCommandLineOption files(QStringLiteral("files"),
+                                   tr("Writes the names and list files in <folder>."),
+                                   QStringLiteral("folder"));
+    parser.addOptions({help, version, host, port, serial, files});
+
+    auto bad = [](const QString &sentence) { return CommandLineExit{kBadValue, sentence}; };
+    if (!parser.parse(arguments)) {
+        const QString why = parser.errorText();
+        return bad(why.endsWith(u'.') ? why : why + u'.');
+    }
+    if (parser.isSet(help)) {
+        // Read before the application exists, the parser does not know the program's name.
+        const QString text = parser.helpText();
+        return CommandLineExit{0, QStringLiteral("Usage: rtrpanel [options]") +
+                                      text.mid(text.indexOf(u'\n'))};
+    }
+    if (parser.isSet(version)) {
+        return CommandLineExit{0, QStringLiteral("rtrpanel %1\n").arg(QLatin1String(kVersionText))};
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return bad(tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+    }
+
+    CommandLine line;
+    if (parser.isSet(host)) {
+        const QString value = parser.value(host);
+        if (value.isEmpty() || (QHostAddress(value).isNull() && QUrl::toAce(value).isEmpty())) {
+            return bad(
+                tr("--host takes the router's address or host name, not \"%1\".").arg(value));
+        }
+        line.host = value;
+    }
+    if (parser.isSet(port)) {
+        const std::optional<int> value =
+            wholeNumber(parser.value(port), kLowestTcpPort, kHighestTcpPort);
+        if (!value) {
+            return bad(tr("--port takes a whole number from %1 to %2, not \"%3\".")
+                           .arg(kLowestTcpPort)
+                           .arg(kHighestTcpPort)
+                           .arg(parser.value(port)));
+        }
+        line.port = static_cast<quint16>(*value);
+    }
+    if (parser.isSet(serial)) {
+        line.serialPort = wholeNumber(parser.value(serial), kFirstPort, kLastPort);
+        if (!line.serialPort) {
+            return bad(tr("--serial-port takes a whole number from %1 to %2, not \"%3\".")
+                           .arg(kFirstPort)
+                           .arg(kLastPort)
+                           .arg(parser.value(serial)));
+        }
+    }
+    if (parser.isSet(files)) {
+        const QString folder = QDir::cleanPath(QDir(parser.value(files)).absolutePath());
+        if (parser.value(files).isEmpty() || !QDir().mkpath(folder) || !writableFolder(folder)) {
+            return bad(tr("--files takes a folder the panel can create and write, and \"%1\" is "
+                          "not one.")
+                           .arg(parser.value(files)));
+        }
+        line.filesFolder = folder;
+    }
+    return line;
+}
+
+QString filesFolderFor(const CommandLine &line, const QString &programFolder,
+                       const QStringList &installFolders, const QString &documents)
+{
+    if (!line.filesFolder.isEmpty()) {
+        return line.filesFolder;
+    }
+    const QString canonical = QFileInfo(programFolder).canonicalFilePath();
+    for (const QString &installed : installFolders) {
+        if (!canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath()) {
+            return QDir(documents).filePath(kFilesFolderName);
+        }
+    }
+    if (!writableFolder(programFolder)) {
+        return QDir(documents).filePath(kFilesFolderName);
+    }
+    return programFolder;
+}
+
+QString filesFolderRule()
+{
+    return tr("Source.txt, Destination.txt, RT-IN1.LST and RT-OUT1.LST are written in the\n"
+              "program's folder when it runs from a folder of its own that it can write. When\n"
+              "it runs from where it was installed, or cannot write its folder, they go to the\n"
+              "folder \"%1\" in the documents folder, made when first needed. --files\n"
+              "names the folder outright. The Download and Make RTR Files buttons show the\n"
+              "path of the file they write.")
+        .arg(kFilesFolderName);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// What the panel's command line asks for. Unset values keep the window's defaults.
+struct CommandLine
+{
+    QString filesFolder; // empty: the usual rule (filesFolderFor)
+    std::optional<QString> host;
+    std::optional<quint16> port;
+    std::optional<int> serialPort;
+};
+
+// The command line asked for help or the version, or was wrong: print text and end with code
+// (0, or 2 for a bad value, whose text is one sentence).
+struct CommandLineExit
+{
+    int code;
+    QString text;
+};
+
+std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments);
+
+// Where the names and list files go. The program's own folder when the program runs from a
+// folder of its own that it can write (a build tree, a portable copy); otherwise (it runs from
+// one of installFolders, or it cannot write its folder) a folder named after the application in
+// documents, made on first use.
+// A folder given with --files wins over both.
+QString filesFolderFor(const CommandLine &line, const QString &programFolder,
+                       const QStringList &installFolders, const QString &documents);
+
+// The rule in words, for --help and the README.
+QString filesFolderRule();

@@ -1,0 +1,200 @@
+#include "app/commandline.h"
+#include "app/version.h"
+#include "panelsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sys/mount.h>
+
+using namespace testsupport;
+
+namespace {
+
+// A folder made read-only by a read-only bind mount of itself; root may not write it either.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(path.toLocal8Bit())
+    {
+        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (m_mounted && ::mount(nullptr, m_path.constData(), nullptr,
+                                 MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::umount(m_path.constData());
+            m_mounted = false;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted) {
+            ::umount(m_path.constData());
+        }
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestCommandLine : public PanelTest
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void goodValues();
+    void endsAtOnce_data();
+    void endsAtOnce();
+    void whereFilesGo();
+    void readOnlyProgramFolder();
+    void presetsReachTheWindow();
+};
+
+void TestCommandLine::cleanup()
+{
+    closeWindow();
+}
+
+void TestCommandLine::goodValues()
+{
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("new/names"));
+    const auto parsed = parseCommandLine({QStringLiteral("rtrpanel"), QStringLiteral("--host"),
+                                          QStringLiteral("router.local"), QStringLiteral("--port"),
+                                          QStringLiteral("5023"), QStringLiteral("--serial-port"),
+                                          QStringLiteral("72"), QStringLiteral("--files"), files});
+    const auto *line = std::get_if<CommandLine>(&parsed);
+    QVERIFY(line);
+    QCOMPARE(line->host, QStringLiteral("router.local"));
+    QCOMPARE(line->port, quint16(5023));
+    QCOMPARE(line->serialPort, 72);
+    QCOMPARE(line->filesFolder, files);
+    QVERIFY(QDir(files).exists()); // made, so that a folder that cannot be is refused at once
+
+    const auto none = parseCommandLine({QStringLiteral("rtrpanel")});
+    QVERIFY(std::get_if<CommandLine>(&none));
+    QVERIFY(!std::get<CommandLine>(none).port);
+}
+
+void TestCommandLine::endsAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
+                          << QStringLiteral("Usage: rtrpanel");
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                             << QStringLiteral("rtrpanel %1").arg(QLatin1String(kVersionText));
+    QTest::newRow("port 0") << QStringList{QStringLiteral("--port"), QStringLiteral("0")} << 2
+                            << QStringLiteral("--port takes a whole number from 1 to 65535");
+    QTest::newRow("port not a number")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("23x")} << 2
+        << QStringLiteral("not \"23x\"");
+    QTest::newRow("port beyond 16 bits")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("65536")} << 2
+        << QStringLiteral("--port");
+    QTest::newRow("serial port 73")
+        << QStringList{QStringLiteral("--serial-port"), QStringLiteral("73")} << 2
+        << QStringLiteral("--serial-port takes a whole number from 1 to 72");
+    QTest::newRow("host with a space")
+        << QStringList{QStringLiteral("--host"), QStringLiteral("my router")} << 2
+        << QStringLiteral("--host");
+    QTest::newRow("files under a file")
+        << QStringList{QStringLiteral("--files"), QStringLiteral("/dev/null/names")} << 2
+        << QStringLiteral("--files");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--bogus")} << 2 << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << 2
+                                    << QStringLiteral("Unexpected argument \"extra\".");
+}
+
+void TestCommandLine::endsAtOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    const auto parsed = parseCommandLine(QStringList{QStringLiteral("rtrpanel")} + arguments);
+    const auto *exit = std::get_if<CommandLineExit>(&parsed);
+    QVERIFY(exit);
+    QCOMPARE(exit->code, code);
+    QVERIFY2(exit->text.contains(says), qPrintable(exit->text));
+    if (code != 0) {
+        QVERIFY2(!exit->text.trimmed().contains(u'\n'), "one sentence");
+    }
+}
+
+void TestCommandLine::whereFilesGo()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("portable"));
+    const QString installed = dir.filePath(QStringLiteral("usr/bin"));
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(installed));
+    const QString fallback = QDir(documents).filePath(QStringLiteral("Router Panel"));
+    const CommandLine plain;
+    CommandLine given;
+    given.filesFolder = dir.filePath(QStringLiteral("given"));
+
+    // A folder of its own that it can write: as designed, beside the program.
+    QCOMPARE(filesFolderFor(plain, program, {installed}, documents), program);
+    // Where it was installed (even when that can be written, as by root): the documents.
+    QCOMPARE(filesFolderFor(plain, installed, {installed}, documents), fallback);
+    QCOMPARE(filesFolderFor(plain, installed + QStringLiteral("/../bin"), {installed}, documents),
+             fallback);
+    // --files wins over both.
+    QCOMPARE(filesFolderFor(given, program, {installed}, documents), given.filesFolder);
+    QCOMPARE(filesFolderFor(given, installed, {installed}, documents), given.filesFolder);
+    // The fallback is made when a file is first written, not before.
+    QVERIFY(!QDir(fallback).exists());
+}
+
+void TestCommandLine::readOnlyProgramFolder()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(program));
+    ReadOnlyFolder readOnly(program);
+    if (!readOnly.mounted()) {
+        QSKIP("this run may not make a read-only bind mount");
+    }
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    const QString folder = filesFolderFor(CommandLine{}, program, {}, documents);
+    QCOMPARE(folder, QDir(documents).filePath(QStringLiteral("Router Panel")));
+
+    // The panel on that folder says where its files go and makes the folder on the first write.
+    FakeRouter router;
+    openWindow(folder);
+    const QString source =
+        QDir::toNativeSeparators(folder) + QDir::separator() + QStringLiteral("Source.txt");
+    QCOMPARE(get<QPushButton>("cmdSrcDownload")->toolTip(), source);
+    QVERIFY(get<QPushButton>("cmdMakeRTR")
+                ->toolTip()
+                .contains(QDir::toNativeSeparators(folder) + QDir::separator() +
+                          QStringLiteral("RT-IN1.LST")));
+    QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.port()));
+    click("cmdSrcDownload");
+    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QCOMPARE(fileBytes(source), QByteArray("Source 1\r\n"));
+    QVERIFY(QDir(program).isEmpty());
+}
+
+void TestCommandLine::presetsReachTheWindow()
+{
+    openWindow();
+    CommandLine line;
+    line.host = QStringLiteral("10.1.2.3");
+    line.port = 5023;
+    line.serialPort = 52;
+    m_window->applyCommandLine(line);
+    QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(get<QLineEdit>("txtPort")->text(), QStringLiteral("5023"));
+    QCOMPARE(get<QComboBox>("cmbPort")->currentText(), QStringLiteral("52"));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
