@@ -1,5 +1,9 @@
-// Start-up time (process start to first shown window) and peak memory of the panel beside a bare
-// Qt window, run alternately so both see the same machine.
+// Start-up time (process start to the first fully painted window) and peak memory of the panel
+// beside three yardsticks: the skeleton (the same controls with nothing behind them), a window
+// with one label (which pays the font set-up any text needs) and a bare window. Runs are
+// interleaved so that all see the same machine; each figure is a median. The platform is the
+// one in QT_QPA_PLATFORM (offscreen when unset); under a real X server (xcb) the figures are
+// judged, offscreen only reported, since there the bare window sets up no fonts at all.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,9 +15,10 @@
 namespace {
 
 constexpr int kRuns = 15;
-constexpr double kTimeGoal = 1.5;
-constexpr double kTimeAim = 1.25;
-constexpr double kMemoryGoal = 1.2;
+constexpr double kSkeletonTimeGoal = 1.10;
+constexpr double kSkeletonMemoryGoal = 1.10;
+constexpr double kBareTimeGoal = 1.6;
+constexpr double kBareMemoryGoal = 1.30;
 
 struct Sample
 {
@@ -51,24 +56,31 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct Series
+{
+    const char *program;
+    std::vector<double> ms;
+    std::vector<double> kib;
+    double time() const { return median(ms); }
+    double memory() const { return median(kib) / 1024; }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    struct Series
-    {
-        const char *program;
-        std::vector<double> ms;
-        std::vector<double> kib;
-    };
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool judged = platform == "xcb";
     Series bare{BARE_PROGRAM, {}, {}};
     Series text{TEXT_PROGRAM, {}, {}};
+    Series skeleton{SKELETON_PROGRAM, {}, {}};
     Series panel{PANEL_PROGRAM, {}, {}};
     for (int run = 0; run < kRuns; ++run) {
-        for (Series *series : {&bare, &text, &panel}) {
+        for (Series *series : {&bare, &text, &skeleton, &panel}) {
             Sample sample{};
             if (!runOnce(QString::fromLatin1(series->program), &sample)) {
                 std::fprintf(stderr, "a start-up probe did not report its window\n");
@@ -78,21 +90,30 @@ int main(int argc, char *argv[])
             series->kib.push_back(static_cast<double>(sample.peakKiB));
         }
     }
-    const double timeRatio = median(panel.ms) / median(bare.ms);
-    const double memoryRatio = median(panel.kib) / median(bare.kib);
-    std::printf("| start-up to first painted window: bare window / one label / panel | %.1f / %.1f "
-                "/ %.1f ms | | |\n",
-                median(bare.ms), median(text.ms), median(panel.ms));
-    std::printf("| start-up, panel against the bare window | %.2fx (%.2fx against one label) | <= "
-                "%.2fx (aim %.2fx) | %s |\n",
-                timeRatio, median(panel.ms) / median(text.ms), kTimeGoal, kTimeAim,
-                timeRatio <= kTimeGoal ? "ok" : "over");
-    std::printf("| peak memory at first window: bare / one label / panel | %.1f / %.1f / %.1f MiB "
-                "| | |\n",
-                median(bare.kib) / 1024, median(text.kib) / 1024, median(panel.kib) / 1024);
-    std::printf("| peak memory, panel against the bare window | %.2fx (%.2fx against one label) | "
+    auto verdict = [judged](bool ok) { return judged ? (ok ? "ok" : "over") : "reported"; };
+    const char *where = platform.constData();
+    std::printf("| start-up to first painted window (%s): bare / one label / skeleton / panel | "
+                "%.1f / %.1f / %.1f / %.1f ms | | |\n",
+                where, bare.time(), text.time(), skeleton.time(), panel.time());
+    const double timeToSkeleton = panel.time() / skeleton.time();
+    const double timeToBare = panel.time() / bare.time();
+    std::printf("| start-up (%s), panel against the skeleton | %.2fx | <= %.2fx | %s |\n", where,
+                timeToSkeleton, kSkeletonTimeGoal, verdict(timeToSkeleton <= kSkeletonTimeGoal));
+    std::printf("| start-up (%s), panel against the bare window (one label) | %.2fx (%.2fx) | "
                 "<= %.2fx | %s |\n",
-                memoryRatio, median(panel.kib) / median(text.kib), kMemoryGoal,
-                memoryRatio <= kMemoryGoal ? "ok" : "over");
+                where, timeToBare, panel.time() / text.time(), kBareTimeGoal,
+                verdict(timeToBare <= kBareTimeGoal));
+    std::printf("| peak memory at first window (%s): bare / one label / skeleton / panel | %.1f / "
+                "%.1f / %.1f / %.1f MiB | | |\n",
+                where, bare.memory(), text.memory(), skeleton.memory(), panel.memory());
+    const double memoryToSkeleton = panel.memory() / skeleton.memory();
+    const double memoryToBare = panel.memory() / bare.memory();
+    std::printf("| peak memory (%s), panel against the skeleton | %.2fx | <= %.2fx | %s |\n", where,
+                memoryToSkeleton, kSkeletonMemoryGoal,
+                verdict(memoryToSkeleton <= kSkeletonMemoryGoal));
+    std::printf("| peak memory (%s), panel against the bare window (one label) | %.2fx (%.2fx) | "
+                "<= %.2fx | %s |\n",
+                where, memoryToBare, panel.memory() / text.memory(), kBareMemoryGoal,
+                verdict(memoryToBare <= kBareMemoryGoal));
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "app/version.h"
 #include "panelsupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -29,6 +30,7 @@ private Q_SLOTS:
 
     void startUp();
     void numberLists();
+    void listsBuildPopupsOnFirstUse();
     void modeSwitch_data();
     void modeSwitch();
     void routerControlsFollowFrames();
@@ -137,6 +139,30 @@ void TestWindow::numberLists()
     QCOMPARE(ports->count(), 72);
     QCOMPARE(ports->itemText(0), QStringLiteral("1"));
     QCOMPARE(ports->itemText(71), QStringLiteral("72"));
+}
+
+void TestWindow::listsBuildPopupsOnFirstUse()
+{
+    // Building eleven popups at start-up cost more than any other control.
+    const QList<QComboBox *> lists = m_window->findChildren<QComboBox *>();
+    QCOMPARE(lists.size(), 11);
+    for (const QComboBox *list : lists) {
+        QVERIFY2(list->findChildren<QAbstractItemView *>().isEmpty(),
+                 qPrintable(list->objectName()));
+    }
+    // Opened while its list is disabled (serial settings in TCP mode), a popup is disabled with
+    // it, and follows it when the list is enabled.
+    auto *ports = get<QComboBox>("cmbPort");
+    QVERIFY(!ports->isEnabled());
+    ports->showPopup();
+    QTRY_VERIFY(ports->view()->isVisible());
+    QVERIFY(!ports->view()->isEnabled());
+    ports->hidePopup();
+    click("chkCom(1)");
+    QVERIFY(ports->isEnabled());
+    QVERIFY(ports->view()->isEnabled());
+    QCOMPARE(ports->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QVERIFY(get<QComboBox>("cmbSRC")->findChildren<QAbstractItemView *>().isEmpty());
 }
 
 void TestWindow::modeSwitch_data()

@@ -5,17 +5,23 @@
 #include "core/serialsettings.h"
 #include "core/validation.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -109,6 +115,10 @@ struct ControlDesign
     const char *caption;
     ControlStyles style;
 };
+
+const QString kPanelStyle = QStringLiteral("Windows");
+constexpr int kClientWidthTwips = 8385;
+constexpr int kClientHeightTwips = 10650;
 
 constexpr ControlStyles kBold = S::Bold;
 constexpr ControlStyles kBoxedLabel = S::Border | S::Centred;
@@ -264,6 +274,51 @@ constexpr qreal kFixedFontPoints = 7;
 // Lists size themselves for this many characters instead of measuring every item.
 constexpr int kListMinimumChars = 4;
 
+// A drop-down list that builds its popup (frame, list view, scroll bars) when it is first opened
+// or asked for its size, not at start-up: the size policy that keeps it from measuring every item
+// is applied then, since applying it builds the popup too.
+class LazyList : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        prepare();
+        // A popup made while its list is disabled does not inherit that, being a window: disable
+        // it as a child, so that it follows the list again when the list is enabled.
+        if (QWidget *popup = view()->window(); !isEnabled() && popup->isEnabled()) {
+            popup->setEnabled(false);
+            popup->setAttribute(Qt::WA_ForceDisabled, false);
+        }
+        QComboBox::showPopup();
+    }
+    QSize sizeHint() const override
+    {
+        prepare();
+        return QComboBox::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        prepare();
+        return QComboBox::minimumSizeHint();
+    }
+
+private:
+    void prepare() const
+    {
+        if (std::exchange(m_prepared, true)) {
+            return;
+        }
+        auto *self = const_cast<LazyList *>(this);
+        self->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        self->setMinimumContentsLength(kListMinimumChars);
+    }
+
+    mutable bool m_prepared = false;
+};
+
 QFont fontFor(ControlStyles style)
 {
     QFont font = style.testFlag(S::FixedPitch) ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
@@ -277,6 +332,9 @@ QFont fontFor(ControlStyles style)
 
 void colour(QWidget *widget, ControlStyles style)
 {
+    if (!(style & (S::CyanText | S::GreenText | S::BlackBack))) {
+        return; // the inherited palette is the design's
+    }
     QPalette palette = widget->palette();
     if (style.testFlag(S::CyanText)) {
         palette.setColor(QPalette::WindowText, kCyan);
@@ -330,12 +388,8 @@ QWidget *create(const ControlDesign &design, QWidget *container)
         box->setChecked(design.style.testFlag(S::Ticked));
         return box;
     }
-    case K::ComboBox: {
-        auto *list = new QComboBox(container);
-        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        list->setMinimumContentsLength(kListMinimumChars);
-        return list;
-    }
+    case K::ComboBox:
+        return new LazyList(container);
     case K::ProgressBar: {
         auto *bar = new QProgressBar(container);
         bar->setRange(0, tables::kProgressSteps);
@@ -351,12 +405,21 @@ QWidget *create(const ControlDesign &design, QWidget *container)
 
 void buildControls(QWidget *form, FormControls &controls)
 {
+    if (QApplication::style()->name().compare(kPanelStyle, Qt::CaseInsensitive) != 0) {
+        if (QStyle *style = QStyleFactory::create(kPanelStyle)) {
+            QApplication::setStyle(style);
+        }
+    }
+    form->setFixedSize(toolkit::px(kClientWidthTwips), toolkit::px(kClientHeightTwips));
     for (const ControlDesign &design : kControls) {
         QWidget *container = design.container ? design.container(controls) : form;
         Q_ASSERT(container);
         QWidget *widget = create(design, container);
         widget->setObjectName(QLatin1String(design.name));
-        widget->setFont(fontFor(design.style));
+        // A font already inherited is not set again: setting one makes a list build its popup.
+        if (const QFont font = fontFor(design.style); font != container->font()) {
+            widget->setFont(font);
+        }
         colour(widget, design.style);
         widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
                             toolkit::px(design.width), toolkit::px(design.height));
@@ -375,6 +438,15 @@ void buildControls(QWidget *form, FormControls &controls)
             list->addItem(QLatin1String(item));
         }
         list->setCurrentIndex(-1);
+    }
+}
+
+void paintForm(QWidget *form, const FormControls &controls)
+{
+    QPainter painter(form);
+    painter.fillRect(form->rect(), kWindowColour);
+    for (const QGroupBox *frame : controls.outerFrames()) {
+        painter.fillRect(frame->geometry(), form->palette().color(QPalette::Button));
     }
 }
 
@@ -410,3 +482,5 @@ std::array<QComboBox *, 6> FormControls::numberLists() const
 {
     return {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd};
 }
+
+#include "controltable.moc"

@@ -33,20 +33,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kPanelStyle = QStringLiteral("Windows");
 const QString kDesignCaption = QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download");
 const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
-constexpr int kClientWidthTwips = 8385;
-constexpr int kClientHeightTwips = 10650;
 constexpr int kIconSize = 32;
 constexpr auto kStatInterval = 500ms;
 constexpr auto kPortInterval = 1000ms;
 constexpr auto kDownloadInterval = 100ms;
 
+// "0001" to "1024": four digits, leading zeros.
 QString numberText(int k)
 {
-    return QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0'));
+    QString text(4, u'0');
+    for (qsizetype at = text.size() - 1; at >= 0 && k > 0; --at, k /= 10) {
+        text[at] = QChar(u'0' + k % 10);
+    }
+    return text;
 }
 
 } // namespace
@@ -56,16 +58,8 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_filesFolder(filesFolder)
 {
-    // The panel is the application's one window and sets its look: the classic style it was
-    // designed in, which is also the lightest to paint at start-up.
-    if (QApplication::style()->name().compare(kPanelStyle, Qt::CaseInsensitive) != 0) {
-        if (QStyle *style = QStyleFactory::create(kPanelStyle)) {
-            QApplication::setStyle(style);
-        }
-    }
     setObjectName(QStringLiteral("frmRTR"));
     setWindowTitle(kDesignCaption);
-    setFixedSize(toolkit::px(kClientWidthTwips), toolkit::px(kClientHeightTwips));
     setWindowIcon(QIcon(QPixmap::fromImage(iconImage(kIconSize))));
     buildControls(this, *this);
 
@@ -198,12 +192,7 @@ bool frmRTR::eventFilter(QObject *watched, QEvent *event)
 
 void frmRTR::paintEvent(QPaintEvent *)
 {
-    // Dark grey around the frames, the standard face colour inside them.
-    QPainter painter(this);
-    painter.fillRect(rect(), kWindowColour);
-    for (const QGroupBox *frame : outerFrames()) {
-        painter.fillRect(frame->geometry(), palette().color(QPalette::Button));
-    }
+    paintForm(this, *this);
 }
 
 void frmRTR::chkCom_Click(int index)
