@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     double worstStall = 0;
     double whole = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // As a download start does: the last run's file goes first.
+        QFile::remove(path);
         NamesFileWriter writer(nullptr);
         QEventLoop loop;
         QObject::connect(&writer, &NamesFileWriter::finished, &loop, &QEventLoop::quit);

@@ -11,20 +11,13 @@
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QToolTip>
 
 #include <chrono>

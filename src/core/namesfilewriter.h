@@ -17,7 +17,7 @@ class NamesFileWriter : public QObject
     Q_OBJECT
 public:
     // Bytes of the buffer written per turn.
-    static constexpr qsizetype kSlice = qsizetype(512) * 1024;
+    static constexpr qsizetype kSlice = qsizetype(256) * 1024;
 
     explicit NamesFileWriter(QObject *parent);
     // A write still under way is finished first, so that no names are lost.
