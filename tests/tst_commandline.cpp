@@ -8,39 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <sys/mount.h>
-
 using namespace testsupport;
-
-namespace {
-
-// A folder made read-only by a read-only bind mount of itself; root may not write it either.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &path) : m_path(path.toLocal8Bit())
-    {
-        m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted && ::mount(nullptr, m_path.constData(), nullptr,
-                                 MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount(m_path.constData());
-            m_mounted = false;
-        }
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_mounted) {
-            ::umount(m_path.constData());
-        }
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
-} // namespace
 
 class TestCommandLine : public PanelTest
 {
@@ -158,7 +126,7 @@ void TestCommandLine::readOnlyProgramFolder()
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(program));
-    ReadOnlyFolder readOnly(program);
+    ScopedMount readOnly(program, ScopedMount::Kind::ReadOnly);
     if (!readOnly.mounted()) {
         QSKIP("this run may not make a read-only bind mount");
     }

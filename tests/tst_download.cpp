@@ -151,10 +151,7 @@ void TestDownload::linkPlantedDuringRun()
     // leaves what it points to alone.
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("precious"));
-    QFile precious(target);
-    QVERIFY(precious.open(QIODevice::WriteOnly));
-    precious.write("keep me");
-    precious.close();
+    QVERIFY(writeFile(target, "keep me"));
     connectToRouter();
     pick("cmbSrcEnd", 1);
     click("cmdSrcDownload");

@@ -15,8 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/mount.h>
-
 using namespace testsupport;
 
 namespace {
@@ -38,27 +36,6 @@ long long residentKiB()
     }
     return -1;
 }
-
-// A small tmpfs to stand for a full disk; empty when this run may not mount one.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString &path) : m_path(path)
-    {
-        m_mounted = ::mount("tmpfs", path.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted) {
-            ::umount(m_path.toLocal8Bit().constData());
-        }
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-};
 
 } // namespace
 
@@ -207,7 +184,7 @@ void TestFaults::namesFileOnFullDisk()
 {
     const QString folder = m_dir->filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
-    SmallDisk disk(folder);
+    ScopedMount disk(folder, ScopedMount::Kind::SmallDisk);
     if (!disk.mounted()) {
         QSKIP("this run may not mount a small tmpfs");
     }
@@ -233,7 +210,7 @@ void TestFaults::listFileOnFullDisk()
 {
     const QString folder = m_dir->filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
-    SmallDisk disk(folder);
+    ScopedMount disk(folder, ScopedMount::Kind::SmallDisk);
     if (!disk.mounted()) {
         QSKIP("this run may not mount a small tmpfs");
     }

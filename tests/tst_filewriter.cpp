@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 using testsupport::fileBytes;
+using testsupport::writeFile;
 
 class TestFileWriter : public QObject
 {
@@ -53,11 +54,8 @@ void TestFileWriter::replacesWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(5000, 'x'));
-    old.close();
-    QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(writeFile(path, QByteArray(5000, 'x')));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QString why;
     QVERIFY(writeFileAtomically(path, "new\r\n", &why));
     QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
@@ -75,10 +73,7 @@ void TestFileWriter::linkReplacedNotFollowed()
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("precious"));
-    QFile precious(target);
-    QVERIFY(precious.open(QIODevice::WriteOnly));
-    precious.write("keep me");
-    precious.close();
+    QVERIFY(writeFile(target, "keep me"));
     const QString path = dir.filePath(QStringLiteral("Source.txt"));
     QVERIFY(QFile::link(target, path));
     QString why;

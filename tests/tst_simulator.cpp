@@ -190,10 +190,7 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     // Names of 1000 bytes make replies large, so a client that never reads fills its queue soon.
     QTemporaryDir dir;
     const QString names = dir.filePath(QStringLiteral("names.txt"));
-    QFile file(names);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1000, 'N') + "\n");
-    file.close();
+    QVERIFY(testsupport::writeFile(names, QByteArray(1000, 'N') + "\n"));
     SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
     QVERIFY(sim.start({QStringLiteral("--sources"), names}));
 
