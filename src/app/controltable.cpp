@@ -97,7 +97,8 @@ template <auto Member, size_t Index> constexpr ControlSlot item()
             }};
 }
 
-// The container a control is placed in, filled by an earlier row.
+// A control by its member: the container a row's control is placed in (filled by an earlier
+// row), or the control a table after the rows speaks of.
 template <auto Member> QWidget *in(const C &controls)
 {
     return controls.*Member;
