@@ -177,7 +177,7 @@ bool frmRTR::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cmbPort && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                           Comm->deviceName(cmbPort->currentIndex() + 1), cmbPort);
+                           Comm->deviceName(cmbPort->currentIndex() + kFirstPort), cmbPort);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include "core/hexdump.h"
 #include "core/linkstatus.h"
 #include "core/numbertext.h"
+#include "links/portnames.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 
@@ -152,7 +153,7 @@ void frmRTR::cmdPort_Click()
     }
     const QString settings = serialSettingsText(cmbRate->currentIndex(), cmbParity->currentIndex(),
                                                 cmbSize->currentIndex(), cmbStop->currentIndex());
-    Comm->setCommPort(static_cast<qint16>(cmbPort->currentIndex() + 1));
+    Comm->setCommPort(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
     if (!Comm->setSettings(settings)) {
         return fail();
     }

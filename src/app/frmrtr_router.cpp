@@ -3,8 +3,6 @@
 
 #include "app/toolkit.h"
 #include "core/commands.h"
-#include "core/filewriter.h"
-#include "core/namesfile.h"
 #include "links/serialcontrol.h"
 
 #include <QCheckBox>

@@ -135,9 +135,10 @@ std::optional<QByteArray> ReceiveBuffer::namesFileContents() const
 
 qsizetype ReceiveBuffer::namesLineCount() const
 {
-    NamesFileSource source(*this);
-    source.take(m_size);
-    return source.lines();
+    qsizetype lines = 0;
+    forEachFilePiece(m_blocks, m_dropped,
+                     [&lines](QByteArrayView piece) { lines += piece.count(kLineEnd); });
+    return lines;
 }
 
 NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.m_blocks)
