@@ -26,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::PtyPeer;
+using testsupport::SerialPeer;
 using testsupport::SimulatorProcess;
 
 namespace {
@@ -226,11 +226,11 @@ bool fastFloodMemory(frmRTR &window, double idle)
 
 bool ptyFloodMemory(frmRTR &window)
 {
-    PtyPeer line;
+    SerialPeer line;
     if (!line.isValid()) {
         return false;
     }
-    const QString device = line.slaveName();
+    const QString device = line.deviceName();
     window.findChild<SerialControl *>(QStringLiteral("Comm"))->setPortNameRule([device](int) {
         return device;
     });

@@ -102,7 +102,11 @@ void TestCommandLine::whereFilesGo()
     const QString program = dir.filePath(QStringLiteral("portable"));
     const QString installed = dir.filePath(QStringLiteral("usr/bin"));
     const QString documents = dir.filePath(QStringLiteral("Documents"));
-    QVERIFY(QDir().mkpath(program) && QDir().mkpath(installed));
+    // A folder inside an install folder is installed too (Program Files\RouterPanel); one
+    // whose name only starts like it is not.
+    const QString inside = installed + QStringLiteral("/RouterPanel");
+    const QString lookalike = installed + QStringLiteral("2");
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(inside) && QDir().mkpath(lookalike));
     const QString fallback = QDir(documents).filePath(QStringLiteral("Router Panel"));
     const CommandLine plain;
     CommandLine given;
@@ -114,6 +118,8 @@ void TestCommandLine::whereFilesGo()
     QCOMPARE(filesFolderFor(plain, installed, {installed}, documents), fallback);
     QCOMPARE(filesFolderFor(plain, installed + QStringLiteral("/../bin"), {installed}, documents),
              fallback);
+    QCOMPARE(filesFolderFor(plain, inside, {installed}, documents), fallback);
+    QCOMPARE(filesFolderFor(plain, lookalike, {installed}, documents), lookalike);
     // --files wins over both.
     QCOMPARE(filesFolderFor(given, program, {installed}, documents), given.filesFolder);
     QCOMPARE(filesFolderFor(given, installed, {installed}, documents), given.filesFolder);
@@ -124,12 +130,12 @@ void TestCommandLine::whereFilesGo()
 void TestCommandLine::readOnlyProgramFolder()
 {
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("program"));
-    QVERIFY(QDir().mkpath(program));
-    ScopedMount readOnly(program, ScopedMount::Kind::ReadOnly);
-    if (!readOnly.mounted()) {
-        QSKIP("this run may not make a read-only bind mount");
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("program"))));
+    TestDisk readOnly(dir.filePath(QStringLiteral("program")), TestDisk::Kind::ReadOnly);
+    if (!readOnly.isReady()) {
+        QSKIP(qPrintable(readOnly.whyNot()));
     }
+    const QString program = readOnly.path();
     const QString documents = dir.filePath(QStringLiteral("Documents"));
     const QString folder = filesFolderFor(CommandLine{}, program, {}, documents);
     QCOMPARE(folder, QDir(documents).filePath(QStringLiteral("Router Panel")));

@@ -17,27 +17,6 @@
 
 using namespace testsupport;
 
-namespace {
-
-int openDescriptors()
-{
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
-                                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
-                                .size());
-}
-
-long long residentKiB()
-{
-    const std::optional<QByteArray> status = fileBytes(QStringLiteral("/proc/self/status"));
-    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 class TestFaults : public PanelTest
 {
@@ -142,15 +121,15 @@ void TestFaults::connectAndCloseRepeatedly()
     for (int i = 0; i < 20; ++i) { // let lazily made things settle first
         QVERIFY(cycle());
     }
-    const int descriptors = openDescriptors();
+    const int descriptors = openDescriptorCount();
     const long long resident = residentKiB();
     for (int i = 0; i < 500; ++i) {
         if (!cycle()) {
             QFAIL(qPrintable(QStringLiteral("connection %1 did not come up").arg(i)));
         }
     }
-    QVERIFY2(openDescriptors() <= descriptors + 2,
-             qPrintable(QStringLiteral("%1 -> %2").arg(descriptors).arg(openDescriptors())));
+    QVERIFY2(openDescriptorCount() <= descriptors + 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(descriptors).arg(openDescriptorCount())));
     QVERIFY2(residentKiB() - resident < 2048,
              qPrintable(QStringLiteral("%1 -> %2 KiB").arg(resident).arg(residentKiB())));
 }
@@ -182,12 +161,12 @@ void TestFaults::failedAttemptThenConnect()
 
 void TestFaults::namesFileOnFullDisk()
 {
-    const QString folder = m_dir->filePath(QStringLiteral("disk"));
-    QVERIFY(QDir().mkpath(folder));
-    ScopedMount disk(folder, ScopedMount::Kind::SmallDisk);
-    if (!disk.mounted()) {
-        QSKIP("this run may not mount a small tmpfs");
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("disk"))));
+    TestDisk disk(m_dir->filePath(QStringLiteral("disk")), TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
     }
+    const QString folder = disk.path();
     openWindow(folder);
     // Two replies of 40 KB each do not fit in 64 KiB.
     FakeRouter router([](const QByteArray &) { return QByteArray(40000, 'n') + "\r\n"; });
@@ -200,7 +179,7 @@ void TestFaults::namesFileOnFullDisk()
     QCOMPARE(boxes.size(), 1);
     // The box names the file and the system's reason (it used to say "Unknown error").
     QVERIFY2(boxes.first()->text().contains(QStringLiteral("Source.txt")) &&
-                 boxes.first()->text().contains(QStringLiteral("No space left on device")),
+                 boxes.first()->text().contains(kDiskFullReason),
              qPrintable(boxes.first()->text()));
     QVERIFY(
         QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -208,12 +187,12 @@ void TestFaults::namesFileOnFullDisk()
 
 void TestFaults::listFileOnFullDisk()
 {
-    const QString folder = m_dir->filePath(QStringLiteral("disk"));
-    QVERIFY(QDir().mkpath(folder));
-    ScopedMount disk(folder, ScopedMount::Kind::SmallDisk);
-    if (!disk.mounted()) {
-        QSKIP("this run may not mount a small tmpfs");
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("disk"))));
+    TestDisk disk(m_dir->filePath(QStringLiteral("disk")), TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
     }
+    const QString folder = disk.path();
     // An old list file stays whole when the new one (about 90 KB) does not fit.
     const QString path = tables::inputListPath(folder, 1);
     QFile old(path);
@@ -226,7 +205,7 @@ void TestFaults::listFileOnFullDisk()
     const std::optional<tables::ListFileFailure> failure = tables::WriteListFiles(globals, folder);
     QVERIFY(failure);
     QCOMPARE(failure->file, path);
-    QCOMPARE(failure->reason, QStringLiteral("No space left on device"));
+    QCOMPARE(failure->reason, kDiskFullReason);
     QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("RT-IN1.LST")});

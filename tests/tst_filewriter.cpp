@@ -8,10 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
-using testsupport::fileBytes;
-using testsupport::writeFile;
+using namespace testsupport;
 
 class TestFileWriter : public QObject
 {
@@ -59,11 +56,11 @@ void TestFileWriter::replacesWhole()
     QString why;
     QVERIFY(writeFileAtomically(path, "new\r\n", &why));
     QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
-    struct stat mode
-    {
-    };
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &mode), 0);
-    QCOMPARE(mode.st_mode & 0777, 0640u);
+#if !defined(Q_OS_WIN) // there a file takes its access from its folder
+    const QFile::Permissions users = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QCOMPARE(QFile::permissions(path) & ~users,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Source.txt")});
 }
 
@@ -75,7 +72,9 @@ void TestFileWriter::linkReplacedNotFollowed()
     const QString target = elsewhere.filePath(QStringLiteral("precious"));
     QVERIFY(writeFile(target, "keep me"));
     const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QVERIFY(QFile::link(target, path));
+    if (!makeSymbolicLink(target, path)) {
+        QSKIP("this system or user may not make symbolic links");
+    }
     QString why;
     QVERIFY(writeFileAtomically(path, "names\r\n", &why));
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
@@ -88,9 +87,9 @@ void TestFileWriter::failureNamesTheReason_data()
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder in the file's place")
-        << QStringLiteral("taken") << QStringLiteral("Is a directory");
+        << QStringLiteral("taken") << kFolderInTheWayReason;
     QTest::newRow("a folder that does not exist")
-        << QStringLiteral("missing/file") << QStringLiteral("No such file or directory");
+        << QStringLiteral("missing/file") << kNoSuchFolderReason;
 }
 
 void TestFileWriter::failureNamesTheReason()

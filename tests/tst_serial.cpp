@@ -16,8 +16,13 @@
 using namespace testsupport;
 
 namespace {
-const QString kMissingDevice = QStringLiteral("/dev/ttyNOPE-panel-test");
-}
+// POSIX termios sets 1 or 2 stop bits; Windows offers 1.5 as well.
+#if defined(Q_OS_WIN)
+constexpr bool kOneAndHalfStopBitsWork = true;
+#else
+constexpr bool kOneAndHalfStopBitsWork = false;
+#endif
+} // namespace
 
 class TestSerial : public PanelTest
 {
@@ -42,16 +47,16 @@ private:
     QLabel *label(const char *name) { return get<QLabel>(name); }
     bool applyAndWaitOpen();
 
-    std::unique_ptr<PtyPeer> m_peer;
+    std::unique_ptr<SerialPeer> m_peer;
 };
 
 void TestSerial::init()
 {
-    m_peer = std::make_unique<PtyPeer>();
-    QVERIFY(m_peer->isValid());
+    m_peer = std::make_unique<SerialPeer>();
+    QVERIFY2(m_peer->isValid(), qPrintable(m_peer->whyNot()));
     openWindow();
-    const QString slave = m_peer->slaveName();
-    setPortNameRule(*m_window, [slave](int port) { return port == 1 ? slave : kMissingDevice; });
+    const QString slave = m_peer->deviceName();
+    setPortNameRule(*m_window, [slave](int port) { return port == 1 ? slave : kMissingSerialDevice; });
     click("chkCom(1)");
     QVERIFY(!m_window->global().blnUseTCP);
 }
@@ -80,7 +85,7 @@ void TestSerial::applyOpensPresetPort()
     }
     // The list names the device each number opens.
     QCOMPARE(get<QComboBox>("cmbPort")->itemData(0, Qt::ToolTipRole).toString(),
-             m_peer->slaveName());
+             m_peer->deviceName());
 }
 
 void TestSerial::applyFailures_data()
@@ -91,7 +96,7 @@ void TestSerial::applyFailures_data()
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
         << 1 << 0 << false
-        << QStringList{kMissingDevice, QStringLiteral("No such file or directory")};
+        << QStringList{kMissingSerialDevice, kNoSuchFileReason};
     QTest::newRow("stop bits not picked")
         << 0 << -1 << false
         << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
@@ -108,7 +113,10 @@ void TestSerial::applyFailures()
     QFETCH(int, stopIndex);
     QFETCH(bool, heldElsewhere);
     QFETCH(QStringList, mentions);
-    QSerialPort holder(m_peer->slaveName());
+    if (stopIndex == 1 && kOneAndHalfStopBitsWork) {
+        QSKIP("this system's serial ports offer 1.5 stop bits");
+    }
+    QSerialPort holder(m_peer->deviceName());
     if (heldElsewhere) {
         QVERIFY(holder.open(QIODevice::ReadWrite));
     }
@@ -189,6 +197,9 @@ void TestSerial::getAndClear()
 
 void TestSerial::farEndHangUpClosesPort()
 {
+    if (!SerialPeer::kCanHangUp) {
+        QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
+    }
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
     m_peer->hangUp();
@@ -200,8 +211,8 @@ void TestSerial::farEndHangUpClosesPort()
              qPrintable(label("lblPort")->toolTip()));
 
     // A new line and the next Apply work again.
-    m_peer = std::make_unique<PtyPeer>();
-    const QString slave = m_peer->slaveName();
+    m_peer = std::make_unique<SerialPeer>();
+    const QString slave = m_peer->deviceName();
     setPortNameRule(*m_window, [slave](int) { return slave; });
     QVERIFY(applyAndWaitOpen());
     QTRY_VERIFY(label("lblPort")->toolTip().isEmpty());
@@ -238,6 +249,9 @@ void TestSerial::lastReplyKeptAfterHangUp()
 {
     // The far end sends its last reply and hangs up: the reply is still read, then the port
     // reads as closed.
+    if (!SerialPeer::kCanHangUp) {
+        QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
+    }
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
     m_peer->write("Camera 1\r\n");

@@ -231,6 +231,9 @@ void TestSimulator::outOfDescriptorsWaits()
     // With few descriptors the later clients wait in the listen queue; a failed accept used to
     // be retried without pause, burning a core (bench/run measures that it now idles). The
     // simulator pauses accepting, says so, and serves them once others leave.
+    if (!SimulatorProcess::kCanLimitDescriptors) {
+        QSKIP("no counterpart: this system has no per-process descriptor limit to run out of");
+    }
     SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
     sim.limitDescriptors(48);
     QVERIFY(sim.start({QStringLiteral("--quiet")}));

@@ -7,12 +7,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace tcpstate;
+using testsupport::SilentListener;
 
 class TestTcpControl : public QObject
 {
@@ -120,20 +116,9 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
 {
     // A listener whose queue is full drops further connection requests unanswered, so the next
     // attempt hangs as one to a router that is switched off would.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(listener >= 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0);
-    QVERIFY(::listen(listener, 0) == 0);
-    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-    const quint16 port = ntohs(address.sin_port);
-    // A queue of length 0 holds one connection; once it is in, nothing else gets an answer.
-    QTcpSocket filler;
-    filler.connectToHost(QHostAddress::LocalHost, port);
-    QTRY_COMPARE(filler.state(), QAbstractSocket::ConnectedState);
+    const SilentListener listener;
+    QVERIFY(listener.port() != 0);
+    const quint16 port = listener.port();
 
     m_ws->setConnectTimeout(std::chrono::milliseconds(500));
     m_ws->setRemotePort(port);
@@ -141,7 +126,6 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
     QVERIFY(m_ws->State() != kConnected);
     QTRY_COMPARE_WITH_TIMEOUT(m_ws->State(), kError, 5000);
     QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
-    ::close(listener);
 }
 
 void TestTcpControl::peerCloseAfterData()

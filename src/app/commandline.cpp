@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/version.h"
+#include "core/filewriter.h"
 #include "links/portnames.h"
 
 #include <QCommandLineParser>
@@ -11,7 +12,6 @@
 #include <QHostAddress>
 #include <QUrl>
 
-#include <unistd.h>
 
 namespace {
 
@@ -23,11 +23,6 @@ const QString kFilesFolderName = QStringLiteral("Router Panel");
 QString tr(const char *text)
 {
     return QCoreApplication::translate("CommandLine", text);
-}
-
-bool writableFolder(const QString &folder)
-{
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
@@ -115,7 +110,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     }
     if (parser.isSet(files)) {
         const QString folder = QDir::cleanPath(QDir(parser.value(files)).absolutePath());
-        if (parser.value(files).isEmpty() || !QDir().mkpath(folder) || !writableFolder(folder)) {
+        if (parser.value(files).isEmpty() || !QDir().mkpath(folder) || !canCreateFilesIn(folder)) {
             return bad(tr("--files takes a folder the panel can create and write, and \"%1\" is "
                           "not one.")
                            .arg(parser.value(files)));
@@ -133,14 +128,33 @@ QString filesFolderFor(const CommandLine &line, const QString &programFolder,
     }
     const QString canonical = QFileInfo(programFolder).canonicalFilePath();
     for (const QString &installed : installFolders) {
-        if (!canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath()) {
+        const QString folder = QFileInfo(installed).canonicalFilePath();
+        if (!canonical.isEmpty() && !folder.isEmpty() &&
+            (canonical == folder || canonical.startsWith(folder + u'/'))) {
             return QDir(documents).filePath(kFilesFolderName);
         }
     }
-    if (!writableFolder(programFolder)) {
+    if (!canCreateFilesIn(programFolder)) {
         return QDir(documents).filePath(kFilesFolderName);
     }
     return programFolder;
+}
+
+QStringList installFolders()
+{
+    QStringList folders;
+#if defined(Q_OS_WIN)
+    for (const char *variable : {"ProgramFiles", "ProgramW6432", "ProgramFiles(x86)"}) {
+        if (const QString folder = qEnvironmentVariable(variable); !folder.isEmpty()) {
+            folders.append(QDir::fromNativeSeparators(folder));
+        }
+    }
+#else
+    for (const char *bin : kInstallBinFolders) {
+        folders.append(QString::fromLocal8Bit(bin));
+    }
+#endif
+    return folders;
 }
 
 QString filesFolderRule()

@@ -27,11 +27,15 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
 
 // Where the names and list files go. The program's own folder when the program runs from a
 // folder of its own that it can write (a build tree, a portable copy); otherwise (it runs from
-// one of installFolders, or it cannot write its folder) a folder named after the application in
-// documents, made on first use.
+// one of installFolders or a folder inside one, or it cannot write its folder) a folder named
+// after the application in documents, made on first use.
 // A folder given with --files wins over both.
 QString filesFolderFor(const CommandLine &line, const QString &programFolder,
                        const QStringList &installFolders, const QString &documents);
+
+// Where an installed panel runs from: the configured and the package's bin folders; on Windows
+// the Program Files folders, under which every installed program has its own.
+QStringList installFolders();
 
 // The rule in words, for --help and the README.
 QString filesFolderRule();

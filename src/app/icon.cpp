@@ -2,6 +2,7 @@
 
 #include "app/look.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <array>
@@ -79,4 +80,38 @@ QByteArray iconSvg()
     }
     svg += "  </g>\n</svg>\n";
     return svg;
+}
+
+QByteArray iconIco(const QList<int> &sizes)
+{
+    // The icon directory (reserved 0, type 1, count), one 16-byte entry an image, then the
+    // images; numbers little-endian, a size of 256 written as 0.
+    constexpr int kHeader = 6;
+    constexpr int kEntry = 16;
+    QByteArray head;
+    QByteArray images;
+    auto put16 = [&head](int value) {
+        head.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    };
+    auto put32 = [&put16](qsizetype value) {
+        put16(int(value & 0xffff));
+        put16(int((value >> 16) & 0xffff));
+    };
+    put16(0);
+    put16(1);
+    put16(int(sizes.size()));
+    for (const int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        iconImage(size).save(&buffer, "PNG");
+        const char side = char(size >= 256 ? 0 : size);
+        head.append(side).append(side).append('\0').append('\0');
+        put16(1);  // planes
+        put16(32); // bits a pixel
+        put32(png.size());
+        put32(kHeader + kEntry * sizes.size() + images.size());
+        images += png;
+    }
+    return head + images;
 }

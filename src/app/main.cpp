@@ -37,12 +37,8 @@ int main(int argc, char *argv[])
                                              "names and list files have nowhere to go."));
         return 1;
     }
-    QStringList installed;
-    for (const char *bin : kInstallBinFolders) {
-        installed.append(QString::fromLocal8Bit(bin));
-    }
     frmRTR window(
-        filesFolderFor(line, programFolder, installed,
+        filesFolderFor(line, programFolder, installFolders(),
                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     window.applyCommandLine(line);
     window.show();

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 
 // A file replaced whole: written to a new file in the same folder, which commit() renames over
 // path, so a failure leaves what was at path untouched and never a half-written file. Whatever
 // stands at path is replaced, a symbolic link included: the write never goes through a link to
-// its target. Failures give the system's reason ("No space left on device").
+// its target. Failures give the system's reason ("No space left on device"). The POSIX and the
+// Windows side live in filewriter_posix.cpp and filewriter_windows.cpp.
 class AtomicFile
 {
 public:
@@ -23,15 +25,28 @@ public:
     bool write(QByteArrayView data, QString *error);
     bool commit(QString *error);
     void cancel();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_handle != kNoHandle; }
 
 private:
+    // A file descriptor on POSIX, a HANDLE on Windows; -1 is neither.
+    static constexpr qintptr kNoHandle = -1;
+
     bool failed(int code, QString *error);
 
-    int m_fd = -1;
-    QByteArray m_target;
-    QByteArray m_temporary;
+    qintptr m_handle = kNoHandle;
+    QString m_target;
+    QString m_temporary;
 };
+
+// The name of a new file beside path for AtomicFile to write: "<path>.<random>.tmp".
+QString temporarySibling(const QString &path);
+
+// The system's sentence for an error code (errno on POSIX, GetLastError() on Windows), without a
+// final full stop.
+QString systemErrorText(int code);
+
+// Whether new files can be made in folder now (its permissions, a read-only disk).
+bool canCreateFilesIn(const QString &folder);
 
 // The whole file in one go.
 bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error);

@@ -4,6 +4,11 @@
 #include <QSerialPortInfo>
 #include <QStringList>
 #endif
+#if defined(Q_OS_UNIX)
+#include <QFile>
+
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,5 +39,15 @@ QString defaultPortDeviceName(int port)
         return QStringLiteral("/dev/ttyUSB%1").arg(port - kLastTtyS - 1);
     }
     return QStringLiteral("/dev/ttyACM%1").arg(port - kLastTtyUSB - 1);
+#endif
+}
+
+bool deviceAllowsReadWrite(const QString &device)
+{
+#if defined(Q_OS_UNIX)
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
+#else
+    Q_UNUSED(device);
+    return true;
 #endif
 }

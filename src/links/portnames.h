@@ -20,3 +20,8 @@ inline constexpr int kLastPort = 72;
 // Which device a port number opens; a serial control can be given another rule (tests point it at
 // a pseudo-terminal).
 using PortNameRule = std::function<QString(int port)>;
+
+// Whether this user may read and write device: a permission error on a port that passes is
+// another program holding it. Windows opens COM ports exclusively and says no more than
+// "access denied", which is that case.
+bool deviceAllowsReadWrite(const QString &device);

@@ -1,11 +1,6 @@
 #include "links/serialcontrol.h"
 
-#include <QFile>
 #include <QSerialPort>
-
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -50,14 +45,9 @@ constexpr bool kOneAndHalfStopBits = true;
 // lock file, or the exclusive open); say so when the device itself may be read and written.
 QString openFailure(const QSerialPort &port, const QString &device)
 {
-#if defined(Q_OS_UNIX)
-    if (port.error() == QSerialPort::PermissionError &&
-        ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0) {
+    if (port.error() == QSerialPort::PermissionError && deviceAllowsReadWrite(device)) {
         return SerialControl::tr("the device is in use by another program");
     }
-#else
-    Q_UNUSED(device);
-#endif
     return port.errorString();
 }
 

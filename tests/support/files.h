@@ -6,8 +6,6 @@
 
 #include <optional>
 
-#include <sys/mount.h>
-
 namespace testsupport {
 
 // The whole content of a file, or an empty optional when there is no such file.
@@ -27,42 +25,39 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// A mount a test makes over a folder, undone when it goes; mounted() is false where the run may
-// not mount (not root, or in a container without the right).
-class ScopedMount
+// A folder on a disk that a test cannot write all it wants to: a small one (64 KiB, to fill) or
+// a read-only one (not even root may write it). On POSIX a mount over a folder the test made,
+// undone when it goes; on Windows a drive that the test script maps to such a mount (named by
+// RTR_TEST_SMALL_DRIVE and RTR_TEST_READONLY_DRIVE), since a Windows program cannot mount one.
+// isReady() is false where the run cannot have one; whyNot() then says why.
+class TestDisk
 {
 public:
-    enum class Kind {
-        SmallDisk, // a 64 KiB tmpfs, to fill
-        ReadOnly,  // the folder itself, bound read-only: not even root may write it
-    };
-    ScopedMount(const QString &path, Kind kind) : m_path(QFile::encodeName(path))
-    {
-        const char *at = m_path.constData();
-        if (kind == Kind::SmallDisk) {
-            m_mounted = ::mount("tmpfs", at, "tmpfs", 0, "size=64k") == 0;
-            return;
-        }
-        m_mounted = ::mount(at, at, nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted &&
-            ::mount(nullptr, at, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount(at);
-            m_mounted = false;
-        }
-    }
-    ScopedMount(const ScopedMount &) = delete;
-    ScopedMount &operator=(const ScopedMount &) = delete;
-    ~ScopedMount()
-    {
-        if (m_mounted) {
-            ::umount(m_path.constData());
-        }
-    }
-    bool mounted() const { return m_mounted; }
+    enum class Kind { Small, ReadOnly };
+    // folder: an empty folder of the test's to mount over, where the system mounts over folders.
+    TestDisk(const QString &folder, Kind kind);
+    TestDisk(const TestDisk &) = delete;
+    TestDisk &operator=(const TestDisk &) = delete;
+    ~TestDisk();
+    bool isReady() const { return !m_path.isEmpty(); }
+    QString whyNot() const { return m_whyNot; }
+    // The empty folder on that disk.
+    QString path() const { return m_path; }
 
 private:
-    QByteArray m_path;
+    QString m_path;
+    QString m_whyNot;
     bool m_mounted = false;
 };
+
+// What the system says when a disk is full, when a file or device does not exist, when the
+// folder of a path does not, and when a folder stands where a file is written.
+extern const QString kDiskFullReason;
+extern const QString kNoSuchFileReason;
+extern const QString kNoSuchFolderReason;
+extern const QString kFolderInTheWayReason;
+
+// Makes path a symbolic link to target; false where this system or user may not.
+bool makeSymbolicLink(const QString &target, const QString &path);
 
 } // namespace testsupport

@@ -8,11 +8,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <termios.h>
-#include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 
@@ -79,89 +75,26 @@ QByteArrayList FakeRouter::commands() const
     return m_splitter->commands();
 }
 
-PtyPeer::PtyPeer()
+void SerialPeer::arrived(const QByteArray &bytes)
 {
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
-    }
-    // The line passes bytes unchanged, as a serial cable does.
-    termios raw{};
-    ::tcgetattr(m_slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_slave, TCSANOW, &raw);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_slaveName = QString::fromLocal8Bit(name);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &PtyPeer::readMaster);
-}
-
-PtyPeer::~PtyPeer()
-{
-    hangUp();
-}
-
-void PtyPeer::readMaster()
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(m_master, buffer, sizeof buffer);
-        if (got <= 0) {
-            if (got == 0 || errno != EAGAIN) {
-                m_notifier->setEnabled(false); // the panel closed its end
-            }
-            return;
+    if (m_splitter) {
+        const QByteArray out = m_splitter->feed(bytes);
+        if (!out.isEmpty()) {
+            write(out);
         }
-        const QByteArray bytes(buffer, got);
-        if (m_splitter) {
-            const QByteArray out = m_splitter->feed(bytes);
-            if (!out.isEmpty()) {
-                write(out);
-            }
-        }
-        m_received += bytes;
     }
+    m_received += bytes;
 }
 
-QByteArray PtyPeer::takeReceived()
+QByteArray SerialPeer::takeReceived()
 {
-    readMaster();
+    readLine();
     return std::exchange(m_received, {});
 }
 
-void PtyPeer::write(const QByteArray &bytes)
-{
-    if (m_master >= 0 && ::write(m_master, bytes.constData(), bytes.size()) != bytes.size()) {
-        qWarning("pseudo-terminal write failed");
-    }
-}
-
-qint64 PtyPeer::writeSome(const QByteArray &bytes)
-{
-    if (m_master < 0) {
-        return 0;
-    }
-    const ssize_t wrote = ::write(m_master, bytes.constData(), size_t(bytes.size()));
-    return wrote > 0 ? wrote : 0;
-}
-
-void PtyPeer::answerWith(CommandSplitter::Reply reply)
+void SerialPeer::answerWith(CommandSplitter::Reply reply)
 {
     m_splitter = std::make_unique<CommandSplitter>(std::move(reply));
-}
-
-void PtyPeer::hangUp()
-{
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-    }
-    for (int *fd : {&m_master, &m_slave}) {
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
-    }
 }
 
 SimulatorProcess::~SimulatorProcess()
@@ -170,8 +103,13 @@ SimulatorProcess::~SimulatorProcess()
     m_process.waitForFinished(5000);
 }
 
-bool SimulatorProcess::start(const QStringList &arguments)
+bool SimulatorProcess::start(const QStringList &asked)
 {
+    // --pty stands for the simulator's own serial line, whatever this system makes it of.
+    QStringList arguments = asked;
+    const bool wantLine = arguments.removeAll(QStringLiteral("--pty")) > 0;
+    const SimulatorLine line = wantLine ? simulatorLine() : SimulatorLine{};
+    arguments += line.arguments;
     m_process.setProgram(m_program);
     m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     m_process.start();
@@ -180,7 +118,8 @@ bool SimulatorProcess::start(const QStringList &arguments)
     }
     static const QRegularExpression kListening(QStringLiteral("tcp: listening on .*:(\\d+)"));
     static const QRegularExpression kPty(QStringLiteral("pseudo-terminal (\\S+)"));
-    const bool wantPty = arguments.contains(QStringLiteral("--pty"));
+    const bool wantPty = wantLine && line.panelDevice.isEmpty();
+    m_pty = line.panelDevice;
     return QTest::qWaitFor(
         [&] {
             const QString text = output();
@@ -193,27 +132,6 @@ bool SimulatorProcess::start(const QStringList &arguments)
             return m_port != 0 && (!wantPty || !m_pty.isEmpty());
         },
         5000);
-}
-
-void SimulatorProcess::limitDescriptors(int count)
-{
-    m_process.setChildProcessModifier([count] {
-        const rlimit limit{rlim_t(count), rlim_t(count)};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
-}
-
-qint64 SimulatorProcess::cpuMilliseconds() const
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // Fields 14 and 15, after the command name in parentheses.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
-    return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
 QString SimulatorProcess::output()

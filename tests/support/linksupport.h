@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QSerialPort;
 class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
@@ -59,15 +60,20 @@ private:
     std::shared_ptr<CommandSplitter> m_splitter;
 };
 
-// A pseudo-terminal pair: the panel opens slaveName(), the test plays the router on the master.
-class PtyPeer : public QObject
+// The far end of a serial line: the panel opens deviceName(), the test plays the router here.
+// On POSIX a pseudo-terminal pair (the test holds the master); on Windows a pair of COM ports
+// joined like a null-modem cable, named by RTR_TEST_SERIAL_LINE ("COM31,COM32": the panel's,
+// then the router's), which the test script maps to the two ends of a pseudo-terminal pair.
+class SerialPeer : public QObject
 {
     Q_OBJECT
 public:
-    PtyPeer();
-    ~PtyPeer() override;
-    bool isValid() const { return m_master >= 0; }
-    QString slaveName() const { return m_slaveName; }
+    SerialPeer();
+    ~SerialPeer() override;
+    bool isValid() const;
+    // Why the line could not be made.
+    QString whyNot() const { return m_whyNot; }
+    QString deviceName() const { return m_deviceName; }
     // Bytes the panel has written so far, taken out of the line.
     QByteArray takeReceived();
     void write(const QByteArray &bytes);
@@ -75,18 +81,61 @@ public:
     qint64 writeSome(const QByteArray &bytes);
     // Answers what arrives with reply() from now on.
     void answerWith(CommandSplitter::Reply reply);
+    // Whether the far end can hang up: a pseudo-terminal can, a COM port's line just goes quiet.
+    static const bool kCanHangUp;
     // The far end hangs up: both ends of the pair close.
     void hangUp();
 
 private:
-    void readMaster();
+    void arrived(const QByteArray &bytes);
+    void readLine();
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slaveName;
+    QString m_deviceName;
+    QString m_whyNot;
     QByteArray m_received;
     std::unique_ptr<CommandSplitter> m_splitter;
+#if defined(Q_OS_WIN)
+    QSerialPort *m_port = nullptr;
+#else
+    int m_master = -1;
+    int m_slave = -1;
     QSocketNotifier *m_notifier = nullptr;
+#endif
+};
+
+// The serial line's device name for a test that uses the simulator's own line: where the
+// simulator cannot make one (Windows), the arguments that give it the router's end of the
+// null-modem pair instead of --pty, and the panel's end.
+struct SimulatorLine
+{
+    QStringList arguments;
+    QString panelDevice; // empty: the simulator says its device
+};
+SimulatorLine simulatorLine();
+
+// A device name that no port opens.
+extern const QString kMissingSerialDevice;
+
+// How many descriptors (handles on Windows) this process holds open, and its resident memory.
+int openDescriptorCount();
+qint64 residentKiB();
+
+// A listener on 127.0.0.1 whose queue is full: further connection requests get no answer, as
+// from a router that is switched off.
+class SilentListener
+{
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+    // 0 when it could not be made.
+    quint16 port() const { return m_port; }
+
+private:
+    qintptr m_socket = -1;
+    quint16 m_port = 0;
+    std::unique_ptr<QTcpSocket> m_filler;
 };
 
 // The simulated router as a child process on a free port; its console output is kept for the
@@ -101,7 +150,9 @@ public:
     QString output();
     quint16 port() const { return m_port; }
     QString pty() const { return m_pty; }
-    // Starts it with at most this many open descriptors (call before start).
+    // Starts it with at most this many open descriptors (call before start), where the system
+    // has such a limit.
+    static const bool kCanLimitDescriptors;
     void limitDescriptors(int count);
     // The processor time it has used so far, in milliseconds (user and system).
     qint64 cpuMilliseconds() const;

@@ -1,4 +1,5 @@
-// Writes the panel's icon for the desktop's menu: rtricon SVG-FILE PNG-FILE PNG-SIZE.
+// Writes the panel's icon for the desktop's menu, rtricon SVG-FILE PNG-FILE PNG-SIZE, or for
+// the Windows program, rtricon --ico ICO-FILE.
 #include "app/icon.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,19 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QStringLiteral("--ico")) {
+        QFile ico(arguments[2]);
+        if (!ico.open(QIODevice::WriteOnly) ||
+            ico.write(iconIco({16, 20, 24, 32, 40, 48, 64, 256})) < 0 || !ico.flush()) {
+            std::fprintf(stderr, "rtricon: cannot write %s\n", qPrintable(arguments[2]));
+            return 1;
+        }
+        return 0;
+    }
     bool sized = false;
     const int size = arguments.value(3).toInt(&sized);
     if (arguments.size() != 4 || !sized || size <= 0) {
-        std::fprintf(stderr, "usage: rtricon SVG-FILE PNG-FILE PNG-SIZE\n");
+        std::fprintf(stderr, "usage: rtricon SVG-FILE PNG-FILE PNG-SIZE, or rtricon --ico ICO-FILE\n");
         return 2;
     }
     QFile svg(arguments[1]);

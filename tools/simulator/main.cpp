@@ -1,6 +1,7 @@
 // A simulated router for trying the panel and for its end-to-end tests. See --help.
 #include "link.h"
 #include "protocol.h"
+#include "system.h"
 
 #include "core/serialsettings.h"
 
@@ -9,19 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <memory>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -180,26 +176,6 @@ private:
     bool m_quiet;
     QList<std::shared_ptr<Session>> m_sessions;
 };
-
-// Whether the process may open a few more descriptors: it keeps a reserve for its own needs (and
-// a sanitizer's) beside its clients.
-bool descriptorFree()
-{
-    constexpr int kReserve = 4;
-    std::array<int, kReserve> probes{};
-    probes.fill(-1);
-    bool free = true;
-    for (int &probe : probes) {
-        probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        free = free && probe >= 0;
-    }
-    for (const int probe : probes) {
-        if (probe >= 0) {
-            ::close(probe);
-        }
-    }
-    return free;
-}
 
 QStringList readNames(const QString &path)
 {
@@ -366,38 +342,22 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
 
 void openPty(Simulator &sim)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        runError(QStringLiteral("cannot create a pseudo-terminal: %1")
-                     .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    // The slave stays open here too, so the line survives the panel closing and reopening it.
-    say(QStringLiteral("serial: pseudo-terminal %1 (open it in the panel)")
-            .arg(QString::fromLocal8Bit(name)));
-    auto session = sim.open(
-        QStringLiteral("serial"),
-        [master](const QByteArray &bytes) {
-            if (::write(master, bytes.constData(), static_cast<size_t>(bytes.size())) !=
-                bytes.size()) {
-                std::fprintf(stderr, "rtrsim: the serial line is full; bytes dropped\n");
+    QString why;
+    // The session is made once the line exists; replies reach it through this slot.
+    auto session = std::make_shared<std::shared_ptr<Session>>();
+    const std::optional<PseudoTerminal> line = openPseudoTerminal(
+        &sim,
+        [&sim, session](const QByteArray &bytes) {
+            if (*session) {
+                sim.received(**session, bytes);
             }
         },
-        [] {});
-    auto *notifier = new QSocketNotifier(master, QSocketNotifier::Read, &sim);
-    QObject::connect(notifier, &QSocketNotifier::activated, &sim, [&sim, master, session] {
-        char buffer[4096];
-        ssize_t got;
-        while ((got = ::read(master, buffer, sizeof buffer)) > 0) {
-            sim.received(*session, QByteArray(buffer, got));
-        }
-    });
+        &why);
+    if (!line) {
+        runError(why);
+    }
+    say(QStringLiteral("serial: pseudo-terminal %1 (open it in the panel)").arg(line->device));
+    *session = sim.open(QStringLiteral("serial"), line->write, [] {});
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "files.h"
+
+#include <sys/mount.h>
+
+namespace testsupport {
+
+const QString kDiskFullReason = QStringLiteral("No space left on device");
+const QString kNoSuchFileReason = QStringLiteral("No such file or directory");
+const QString kNoSuchFolderReason = kNoSuchFileReason;
+const QString kFolderInTheWayReason = QStringLiteral("Is a directory");
+
+bool makeSymbolicLink(const QString &target, const QString &path)
+{
+    return QFile::link(target, path);
+}
+
+TestDisk::TestDisk(const QString &folder, Kind kind)
+{
+    const QByteArray at = QFile::encodeName(folder);
+    if (kind == Kind::Small) {
+        m_mounted = ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") == 0;
+    } else if (::mount(at.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0) {
+        m_mounted = ::mount(nullptr, at.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                            nullptr) == 0;
+        if (!m_mounted) {
+            ::umount(at.constData());
+        }
+    }
+    if (m_mounted) {
+        m_path = folder;
+    } else {
+        m_whyNot = kind == Kind::Small ? QStringLiteral("this run may not mount a small tmpfs")
+                                       : QStringLiteral("this run may not make a read-only bind "
+                                                        "mount");
+    }
+}
+
+TestDisk::~TestDisk()
+{
+    if (m_mounted) {
+        ::umount(QFile::encodeName(m_path).constData());
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,52 @@
+#include "linksupport.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+namespace testsupport {
+
+namespace {
+
+qint64 milliseconds(const FILETIME &time)
+{
+    // FILETIME counts 100 ns.
+    return qint64((quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+}
+
+} // namespace
+
+int openDescriptorCount()
+{
+    DWORD handles = 0;
+    return ::GetProcessHandleCount(::GetCurrentProcess(), &handles) ? int(handles) : -1;
+}
+
+qint64 residentKiB()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
+        return -1;
+    }
+    return qint64(counters.WorkingSetSize / 1024);
+}
+
+// Windows gives a process handles and sockets until memory runs out.
+const bool SimulatorProcess::kCanLimitDescriptors = false;
+
+void SimulatorProcess::limitDescriptors(int) {}
+
+qint64 SimulatorProcess::cpuMilliseconds() const
+{
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                         DWORD(m_process.processId()));
+    if (!process) {
+        return -1;
+    }
+    FILETIME created{}, exited{}, kernel{}, user{};
+    const bool got = ::GetProcessTimes(process, &created, &exited, &kernel, &user);
+    ::CloseHandle(process);
+    return got ? milliseconds(kernel) + milliseconds(user) : -1;
+}
+
+} // namespace testsupport

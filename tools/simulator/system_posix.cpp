@@ -1,0 +1,66 @@
+#include "system.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+bool descriptorFree()
+{
+    constexpr int kReserve = 4;
+    std::array<int, kReserve> probes{};
+    probes.fill(-1);
+    bool free = true;
+    for (int &probe : probes) {
+        probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        free = free && probe >= 0;
+    }
+    for (const int probe : probes) {
+        if (probe >= 0) {
+            ::close(probe);
+        }
+    }
+    return free;
+}
+
+std::optional<PseudoTerminal> openPseudoTerminal(QObject *owner,
+                                                 std::function<void(const QByteArray &)> received,
+                                                 QString *why)
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        *why = QStringLiteral("cannot create a pseudo-terminal: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // The slave stays open here too, so the line survives the panel closing and reopening it.
+    auto *notifier = new QSocketNotifier(master, QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner,
+                     [master, received = std::move(received)] {
+                         char buffer[4096];
+                         ssize_t got;
+                         while ((got = ::read(master, buffer, sizeof buffer)) > 0) {
+                             received(QByteArray(buffer, got));
+                         }
+                     });
+    return PseudoTerminal{QString::fromLocal8Bit(name), [master](const QByteArray &bytes) {
+                              if (::write(master, bytes.constData(),
+                                          static_cast<size_t>(bytes.size())) != bytes.size()) {
+                                  std::fprintf(stderr,
+                                               "rtrsim: the serial line is full; bytes dropped\n");
+                              }
+                          }};
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine; the cross-build's emulator for its tests and
+# build steps. Wine gives a program no QT_* variable, so each is passed as WINEQT_*, which Wine
+# hands on as QT_*. RTR_WINEPREFIX and RTR_WINDOWS_QT say where the prefix and the Qt are
+# (tools/windows/build.sh sets them).
+set -euo pipefail
+export WINEPREFIX="${RTR_WINEPREFIX:?RTR_WINEPREFIX names the Wine prefix}"
+qt="${RTR_WINDOWS_QT:?RTR_WINDOWS_QT names the Qt for Windows}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# The DLLs: Qt's and the mingw-w64 runtime's, as Windows paths (Z: is /).
+winpath() { echo "Z:${1//\//\\}"; }
+export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
+export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+while IFS='=' read -r name _; do
+    [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done < <(env)
+# Without a console Qt writes its messages (and QtTest's) to the debugger channel.
+export WINEQT_FORCE_STDERR_LOGGING=1
+exec /usr/lib/wine/wine64 "$@"
