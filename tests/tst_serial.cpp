@@ -119,6 +119,10 @@ void TestSerial::applyFailures()
     QSerialPort holder(m_peer->deviceName());
     if (heldElsewhere) {
         QVERIFY(holder.open(QIODevice::ReadWrite));
+        if (QSerialPort second(m_peer->deviceName()); second.open(QIODevice::ReadWrite)) {
+            QSKIP("no counterpart: this system lets a port be opened twice (Wine does), so no "
+                  "program can hold it");
+        }
     }
     get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
     get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
@@ -268,6 +272,7 @@ void TestSerial::serialDownload()
     m_peer->answerWith(nameReply);
     // Waiting before the click is discarded.
     m_peer->write("stale\r");
+    QTRY_COMPARE(get<SerialControl>("Comm")->InBufferCount(), 6);
     get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
     auto *timer = get<QTimer>("timeSrc");

@@ -1,6 +1,11 @@
 #include "links/serialcontrol.h"
 
 #include <QSerialPort>
+#include <QTimer>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -41,6 +46,15 @@ constexpr bool kOneAndHalfStopBits = false;
 constexpr bool kOneAndHalfStopBits = true;
 #endif
 
+#if defined(Q_OS_WIN)
+// Qt learns of arriving bytes from the driver's character event, which some drivers never
+// signal (Wine's COM ports on pseudo-terminals among them); each read also asks the driver, so a
+// read on this tick keeps input flowing either way.
+constexpr int kArrivalPollMs = 50;
+#else
+constexpr int kArrivalPollMs = 0;
+#endif
+
 // The reason an open failed. Another program holding the port shows as a permission error (its
 // lock file, or the exclusive open); say so when the device itself may be read and written.
 QString openFailure(const QSerialPort &port, const QString &device)
@@ -51,11 +65,32 @@ QString openFailure(const QSerialPort &port, const QString &device)
     return port.errorString();
 }
 
+// Empties the driver's input. On Windows Qt's clear() also aborts the read it has under way, which
+// then ends in a resource error and leaves the port reading nothing more; clearing the input
+// alone does not.
+void discardDriverInput(QSerialPort &port)
+{
+#if defined(Q_OS_WIN)
+    ::PurgeComm(port.handle(), PURGE_RXCLEAR);
+#else
+    port.clear(QSerialPort::Input);
+#endif
+}
+
 } // namespace
 
-SerialControl::SerialControl(QObject *parent) : QObject(parent), m_port(new QSerialPort(this))
+SerialControl::SerialControl(QObject *parent)
+    : QObject(parent), m_port(new QSerialPort(this)), m_arrivalPoll(new QTimer(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &SerialControl::takeArrivals);
+    m_arrivalPoll->setInterval(kArrivalPollMs);
+    connect(m_arrivalPoll, &QTimer::timeout, this, [this] {
+        if (m_port->isOpen()) {
+            takeArrivals();
+        } else {
+            m_arrivalPoll->stop();
+        }
+    });
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onError(error); });
 }
@@ -163,6 +198,9 @@ bool SerialControl::setPortOpen(bool open)
                         .arg(device, m_settingsText, why));
     }
     m_port->clear();
+    if (kArrivalPollMs > 0) {
+        m_arrivalPoll->start();
+    }
     return true;
 }
 
@@ -191,7 +229,7 @@ bool SerialControl::setInBufferCount(int count)
     if (count != 0 || !m_port->isOpen()) {
         return false;
     }
-    m_port->clear(QSerialPort::Input);
+    discardDriverInput(*m_port);
     m_port->readAll();
     m_input = QByteArray();
     return true;

@@ -11,6 +11,7 @@
 #include <utility>
 
 class QSerialPort;
+class QTimer;
 
 // A serial port driven by port number, settings text and an open flag. Failures return false and
 // leave a sentence in errorDescription() that names the device and the reason.
@@ -63,6 +64,7 @@ private:
     void onError(int error);
 
     QSerialPort *m_port;
+    QTimer *m_arrivalPoll;
     qint16 m_commPort = 1;
     QString m_settingsText = kDefaultSerialSettings;
     SerialSettings m_settings;

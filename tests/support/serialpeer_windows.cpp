@@ -1,6 +1,7 @@
 #include "linksupport.h"
 
 #include <QSerialPort>
+#include <QTimer>
 
 namespace testsupport {
 
@@ -8,6 +9,9 @@ namespace {
 
 // A COM port's output waits in its driver; beyond this the peer takes no more for now.
 constexpr qint64 kMaxQueued = 64 * 1024;
+// Wine's COM ports on pseudo-terminals never signal arriving bytes; a read asks the driver.
+constexpr int kPollMs = 20;
+constexpr int kWriteWaitMs = 5000;
 
 // The panel's and the router's end of the null-modem pair the test script made.
 QStringList linePorts()
@@ -53,6 +57,9 @@ SerialPeer::SerialPeer()
     m_port->clear();
     m_port->readAll();
     connect(m_port, &QSerialPort::readyRead, this, &SerialPeer::readLine);
+    auto *poll = new QTimer(m_port);
+    connect(poll, &QTimer::timeout, this, &SerialPeer::readLine);
+    poll->start(kPollMs);
 }
 
 SerialPeer::~SerialPeer()
@@ -76,8 +83,9 @@ void SerialPeer::readLine()
 
 void SerialPeer::write(const QByteArray &bytes)
 {
-    if (m_port) {
-        m_port->write(bytes);
+    // Out of the port before it returns, as a write into a pseudo-terminal is.
+    if (m_port && m_port->write(bytes) == bytes.size()) {
+        m_port->waitForBytesWritten(kWriteWaitMs);
     }
 }
 

@@ -336,8 +336,19 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
     say(QStringLiteral("serial: %1 at %2").arg(device, settingsText));
     auto session = sim.open(
         QStringLiteral("serial"), [port](const QByteArray &bytes) { port->write(bytes); }, [] {});
-    QObject::connect(port, &QSerialPort::readyRead, &sim,
-                     [&sim, port, session] { sim.received(*session, port->readAll()); });
+    auto take = [&sim, port, session] {
+        if (const QByteArray bytes = port->readAll(); !bytes.isEmpty()) {
+            sim.received(*session, bytes);
+        }
+    };
+    QObject::connect(port, &QSerialPort::readyRead, &sim, take);
+#if defined(Q_OS_WIN)
+    // Some drivers never signal arriving bytes (Wine's COM ports on pseudo-terminals); a read
+    // asks the driver itself.
+    auto *poll = new QTimer(port);
+    QObject::connect(poll, &QTimer::timeout, &sim, take);
+    poll->start(50);
+#endif
 }
 
 void openPty(Simulator &sim)

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs a program of the Windows build under Wine; the cross-build's emulator for its tests and
 # build steps. Wine gives a program no QT_* variable, so each is passed as WINEQT_*, which Wine
-# hands on as QT_*. RTR_WINEPREFIX and RTR_WINDOWS_QT say where the prefix and the Qt are
-# (tools/windows/build.sh sets them).
+# hands on as QT_*. tools/windows/env.sh says where the prefix and the Qt are.
 set -euo pipefail
-export WINEPREFIX="${RTR_WINEPREFIX:?RTR_WINEPREFIX names the Wine prefix}"
-qt="${RTR_WINDOWS_QT:?RTR_WINDOWS_QT names the Qt for Windows}"
+source "$(dirname "$0")/env.sh"
+export WINEPREFIX="$RTR_WINEPREFIX"
+qt="$RTR_WINDOWS_QT"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # The DLLs: Qt's and the mingw-w64 runtime's, as Windows paths (Z: is /).
 winpath() { echo "Z:${1//\//\\}"; }
 export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+# The offscreen platform reads fonts from a folder, not from Windows.
+export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-$(winpath /usr/share/fonts/truetype/dejavu)}"
 while IFS='=' read -r name _; do
     [[ $name == QT_* ]] && export "WINE$name=${!name}"
 done < <(env)

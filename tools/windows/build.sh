@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Cross-builds the panel, the simulator and the tests for 64-bit Windows with Debian's mingw-w64
+# (warnings as errors) and runs the test suite under Wine, offscreen.
+#   tools/windows/build.sh             build and test
+#   tools/windows/build.sh --no-tests  build only
+#   tools/windows/build.sh --package   build, test, then make the portable zip and the installer
+# The Qt for Windows comes from ../shared/windows (unpacked once into the cache folder), or is built
+# there with its script when that folder is absent. Build folder: build-windows/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+here=$root/tools/windows
+tests=yes
+package=no
+for arg in "$@"; do
+    case $arg in
+        --no-tests) tests=no ;;
+        --package) package=yes ;;
+        *) echo "usage: $0 [--no-tests] [--package]" >&2; exit 2 ;;
+    esac
+done
+
+"$here/setup.sh"
+source "$here/env.sh"
+"$here/fetch-qt.sh"
+
+build=$root/build-windows
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTR_WERROR=ON -DRTR_BUILD_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$RTR_WINDOWS_QT/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_HOST_PATH=/usr -DCMAKE_CROSSCOMPILING_EMULATOR="$here/wine-run.sh"
+"$here/wine-prefix.sh"
+cmake --build "$build" -j "$(nproc)"
+
+if [ "$tests" = yes ]; then
+    "$here/with-test-lines.sh" \
+        ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+fi
+if [ "$package" = yes ]; then
+    (cd "$build" && cpack -G ZIP && cpack -G NSIS64)
+fi
