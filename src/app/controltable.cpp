@@ -268,9 +268,13 @@ const DesignItems kDesignItems[] = {
     {&C::cmbSize, serialchoices::kDataBits},
     {&C::cmbStop, serialchoices::kStopBits},
 };
-// The design font is narrower than the sans serifs found here; 7.5 pt keeps every caption inside
-// its designed width.
+// The design font is narrower than the sans serifs found on Linux; 7.5 pt keeps every caption
+// inside its designed width. Windows' dialog font is as narrow, at the design's 8 pt.
+#if defined(Q_OS_WIN)
+constexpr qreal kFontPoints = 8;
+#else
 constexpr qreal kFontPoints = 7.5;
+#endif
 constexpr qreal kFixedFontPoints = 7;
 // Lists size themselves for this many characters instead of measuring every item.
 constexpr int kListMinimumChars = 4;
@@ -320,10 +324,22 @@ private:
     mutable bool m_prepared = false;
 };
 
+// The proportional face. Windows has no family of that name and Qt would pick any installed one
+// for it (under Wine a maths font, whose line height puts a text box's text outside the box):
+// there the system's own dialog font is the design's.
+QFont proportionalFont()
+{
+#if defined(Q_OS_WIN)
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+#else
+    return QFont(QStringLiteral("Sans Serif"));
+#endif
+}
+
 QFont fontFor(ControlStyles style)
 {
     QFont font = style.testFlag(S::FixedPitch) ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                               : QFont(QStringLiteral("Sans Serif"));
+                                               : proportionalFont();
     font.setStyleHint(style.testFlag(S::FixedPitch) ? QFont::TypeWriter : QFont::SansSerif);
     font.setPointSizeF(style.testFlag(S::FixedPitch) ? kFixedFontPoints : kFontPoints);
     font.setBold(style.testFlag(S::Bold));
