@@ -36,5 +36,10 @@ if [ "$tests" = yes ]; then
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 fi
 if [ "$package" = yes ]; then
-    (cd "$build" && cpack -G ZIP && cpack -G NSIS64)
+    # The zip from the install rules; the installer from the same files.
+    stage=$build/stage
+    rm -rf "$stage"
+    cmake --install "$build" --prefix "$stage" >/dev/null
+    (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" installer.nsi)
+    ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe
 fi
