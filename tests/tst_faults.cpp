@@ -17,7 +17,6 @@
 
 using namespace testsupport;
 
-
 class TestFaults : public PanelTest
 {
     Q_OBJECT
@@ -138,7 +137,7 @@ void TestFaults::failedAttemptThenConnect_data()
 {
     QTest::addColumn<QString>("badHost");
     QTest::newRow("connection refused") << QStringLiteral("127.0.0.1");
-    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid");
+    QTest::newRow("host not found") << testsupport::kUnresolvableHost;
 }
 
 void TestFaults::failedAttemptThenConnect()

@@ -56,7 +56,8 @@ void TestSerial::init()
     QVERIFY2(m_peer->isValid(), qPrintable(m_peer->whyNot()));
     openWindow();
     const QString slave = m_peer->deviceName();
-    setPortNameRule(*m_window, [slave](int port) { return port == 1 ? slave : kMissingSerialDevice; });
+    setPortNameRule(*m_window,
+                    [slave](int port) { return port == 1 ? slave : kMissingSerialDevice; });
     click("chkCom(1)");
     QVERIFY(!m_window->global().blnUseTCP);
 }
@@ -95,8 +96,7 @@ void TestSerial::applyFailures_data()
     QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
-        << 1 << 0 << false
-        << QStringList{kMissingSerialDevice, kNoSuchFileReason};
+        << 1 << 0 << false << QStringList{kMissingSerialDevice, kNoSuchFileReason};
     QTest::newRow("stop bits not picked")
         << 0 << -1 << false
         << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};

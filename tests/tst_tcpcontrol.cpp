@@ -91,7 +91,7 @@ void TestTcpControl::failedAttemptsReadError_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("refuse");
     QTest::newRow("connection refused") << QStringLiteral("127.0.0.1") << true;
-    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid") << false;
+    QTest::newRow("host not found") << testsupport::kUnresolvableHost << false;
 }
 
 void TestTcpControl::failedAttemptsReadError()

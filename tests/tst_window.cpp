@@ -272,7 +272,7 @@ void TestWindow::tcpFailedAttempts_data()
 {
     QTest::addColumn<QString>("host");
     QTest::newRow("connection refused") << QStringLiteral("127.0.0.1");
-    QTest::newRow("host not found") << QStringLiteral("no-such-router.invalid");
+    QTest::newRow("host not found") << testsupport::kUnresolvableHost;
 }
 
 void TestWindow::tcpFailedAttempts()

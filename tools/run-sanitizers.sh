@@ -9,5 +9,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRTR_WERROR=ON -DRTR_BUILD_BE
 cmake --build build-asan -j "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" tools/loopback-only.sh \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -12,7 +12,6 @@
 #include <QHostAddress>
 #include <QUrl>
 
-
 namespace {
 
 constexpr int kBadValue = 2;

@@ -128,9 +128,9 @@ bool canCreateFilesIn(const QString &folder)
     // Windows decides by the folder's access list and the disk, which only trying tells: a probe
     // file that removes itself when closed.
     const QString probe = temporarySibling(QDir(folder).filePath(QStringLiteral(".probe")));
-    const HANDLE file = ::CreateFileW(nativePath(probe).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE file =
+        ::CreateFileW(nativePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

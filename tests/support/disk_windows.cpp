@@ -29,9 +29,10 @@ TestDisk::TestDisk(const QString &, Kind kind)
     const char *variable = kind == Kind::Small ? "RTR_TEST_SMALL_DRIVE" : "RTR_TEST_READONLY_DRIVE";
     const QString drive = qEnvironmentVariable(variable);
     if (drive.isEmpty()) {
-        m_whyNot = QStringLiteral("no %1 drive: %2 names none")
-                       .arg(kind == Kind::Small ? QStringLiteral("small") : QStringLiteral("read-only"),
-                            QString::fromLatin1(variable));
+        m_whyNot =
+            QStringLiteral("no %1 drive: %2 names none")
+                .arg(kind == Kind::Small ? QStringLiteral("small") : QStringLiteral("read-only"),
+                     QString::fromLatin1(variable));
         return;
     }
     const QDir root(drive + u'/');

@@ -12,6 +12,9 @@
 
 namespace testsupport {
 
+const QString kUnresolvableHost =
+    QStringList(5, QString(60, u'r')).join(u'.') + QStringLiteral(".invalid");
+
 QTcpSocket *nextPeer(QTcpServer &server)
 {
     if (!server.hasPendingConnections()) {

@@ -21,6 +21,10 @@ class QTcpSocket;
 // file helpers. Needs no window.
 namespace testsupport {
 
+// A host name that is never looked up: well formed label by label, but longer than a name may
+// be (253 characters), so the resolver refuses it before any query leaves the machine.
+extern const QString kUnresolvableHost;
+
 // Waits for the server's next connection and returns it (parented to the server).
 QTcpSocket *nextPeer(QTcpServer &server);
 

@@ -1,7 +1,7 @@
 #include "linksupport.h"
 
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 namespace testsupport {
 
@@ -38,8 +38,8 @@ void SimulatorProcess::limitDescriptors(int) {}
 
 qint64 SimulatorProcess::cpuMilliseconds() const
 {
-    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                         DWORD(m_process.processId()));
+    const HANDLE process =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(m_process.processId()));
     if (!process) {
         return -1;
     }

@@ -17,8 +17,7 @@ constexpr int kWriteWaitMs = 5000;
 QStringList linePorts()
 {
     const QStringList ports = qEnvironmentVariable("RTR_TEST_SERIAL_LINE").split(u',');
-    return ports.size() == 2 && !ports[0].isEmpty() && !ports[1].isEmpty() ? ports
-                                                                           : QStringList{};
+    return ports.size() == 2 && !ports[0].isEmpty() && !ports[1].isEmpty() ? ports : QStringList{};
 }
 
 // Empties what an earlier test left in one end of the line.

@@ -23,7 +23,8 @@ int main(int argc, char *argv[])
     bool sized = false;
     const int size = arguments.value(3).toInt(&sized);
     if (arguments.size() != 4 || !sized || size <= 0) {
-        std::fprintf(stderr, "usage: rtricon SVG-FILE PNG-FILE PNG-SIZE, or rtricon --ico ICO-FILE\n");
+        std::fprintf(stderr,
+                     "usage: rtricon SVG-FILE PNG-FILE PNG-SIZE, or rtricon --ico ICO-FILE\n");
         return 2;
     }
     QFile svg(arguments[1]);

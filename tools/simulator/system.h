@@ -24,6 +24,5 @@ struct PseudoTerminal
 // Makes a raw line whose far end stays open for as long as the simulator runs, so the panel may
 // close and reopen it. What the panel sends arrives through received, in the event loop of
 // owner's thread. No line (and why) where the system has no pseudo-terminals.
-std::optional<PseudoTerminal> openPseudoTerminal(QObject *owner,
-                                                 std::function<void(const QByteArray &)> received,
-                                                 QString *why);
+std::optional<PseudoTerminal>
+openPseudoTerminal(QObject *owner, std::function<void(const QByteArray &)> received, QString *why);

@@ -29,9 +29,8 @@ bool descriptorFree()
     return free;
 }
 
-std::optional<PseudoTerminal> openPseudoTerminal(QObject *owner,
-                                                 std::function<void(const QByteArray &)> received,
-                                                 QString *why)
+std::optional<PseudoTerminal>
+openPseudoTerminal(QObject *owner, std::function<void(const QByteArray &)> received, QString *why)
 {
     int master = -1;
     int slave = -1;

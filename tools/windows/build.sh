@@ -32,7 +32,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRTR_WERROR=ON -DRTR
 cmake --build "$build" -j "$(nproc)"
 
 if [ "$tests" = yes ]; then
-    "$here/with-test-lines.sh" \
+    "$root/tools/loopback-only.sh" "$here/with-test-lines.sh" \
         ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 fi
 if [ "$package" = yes ]; then
