@@ -1,7 +1,8 @@
 #include "linksupport.h"
 
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
 
 namespace testsupport {
 
