@@ -16,6 +16,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void everyControlIsNamed();
+    void statusHeardByValue();
     void tabFollowsReadingOrder();
     void takeAndDownloadByKeyboard();
 
@@ -73,7 +74,6 @@ void TestAccess::everyControlIsNamed()
         {"Frame1", "TCP Settings"},
         {"Picture1", "Connection status panel"},
         {"Label6", "Connection Status"},
-        {"lblStat", "Connection Status"},
         {"Label4", "IP Address"},
         {"txtIP", "IP Address"},
         {"Label5", "TCP Port"},
@@ -93,14 +93,9 @@ void TestAccess::everyControlIsNamed()
         {"cmbStop", "Stop Bits"},
         {"cmdPort", "Apply"},
         {"Frame19", "Port Status"},
-        {"lblPort", "Port Status"},
         {"Frame3", "Raw Data "},
         {"Frame4", "Transmit"},
-        {"lblTX", "Transmitted text"},
-        {"lblTXHex", "Transmitted hex"},
         {"Frame18", "Receive"},
-        {"lblRX", "Received text"},
-        {"lblRXHex", "Received hex"},
         {"cmdClear", "Clear"},
         {"cmdGet", "Get"},
         {"txtRX", "Last received chunk"},
@@ -148,7 +143,8 @@ void TestAccess::everyControlIsNamed()
         }
         ++named;
     }
-    QCOMPARE(named, kNames.size());
+    // The labels that show a value are named by it (statusHeardByValue).
+    QCOMPARE(named, kNames.size() + 6);
     for (const auto &[control, name] : kNames) {
         QWidget *widget = get<QWidget>(control);
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
@@ -163,8 +159,32 @@ void TestAccess::everyControlIsNamed()
         QVERIFY2(!labels.isEmpty(), control);
         QCOMPARE(labels.first().first->text(QAccessible::Name), QString::fromLatin1(name));
     }
-    // A caption that is a value is still shown as it is.
-    QTRY_COMPARE(get<QWidget>("lblStat")->property("text").toString(), QStringLiteral("Closed"));
+}
+
+void TestAccess::statusHeardByValue()
+{
+    // A screen reader reads a label's name: for the status and traffic labels that is what they
+    // show, after every change; their description says what they are.
+    const QList<std::pair<const char *, const char *>> kDescribed = {
+        {"lblStat", "Connection status"}, {"lblPort", "Port status"},
+        {"lblTX", "Transmitted text"},    {"lblTXHex", "Transmitted hex"},
+        {"lblRX", "Received text"},       {"lblRXHex", "Received hex"},
+    };
+    auto heard = [this](const char *control, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(get<QWidget>(control))->text(text);
+    };
+    for (const auto &[control, description] : kDescribed) {
+        QCOMPARE(heard(control, QAccessible::Description), QString::fromLatin1(description));
+    }
+    QTRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Closed"));
+    QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
+    QTRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Connected"));
+    // Label6 names the panel; lblStat is what it says.
+    QCOMPARE(heard("Label6", QAccessible::Name), QStringLiteral("Connection Status"));
+    click("cmdTake");
+    QCOMPARE(heard("lblTX", QAccessible::Name), QStringLiteral(".SVAB1,1\r"));
+    QCOMPARE(heard("lblTXHex", QAccessible::Name),
+             QStringLiteral("2E  53  56  41  42  31  2C  31  D  "));
 }
 
 void TestAccess::tabFollowsReadingOrder()

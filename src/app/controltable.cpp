@@ -206,8 +206,8 @@ const ControlDesign kControls[] = {
 // clang-format on
 
 // What a screen reader calls the controls whose caption does not name them: boxes and lists named
-// by the label or frame beside them, status labels whose caption is their value, traffic labels
-// that are empty until something passes.
+// by the label or frame beside them. The status and traffic labels are not named: a screen
+// reader reads their caption, which is their value, and their description says what they are.
 struct AccessibleName
 {
     Container control;
@@ -215,7 +215,6 @@ struct AccessibleName
 };
 const AccessibleName kAccessibleNames[] = {
     {in<&C::Picture1>, "Connection status panel"},
-    {in<&C::lblStat>, "Connection Status"},
     {in<&C::txtIP>, "IP Address"},
     {in<&C::txtPort>, "TCP Port"},
     {in<&C::cmbPort>, "Comm Port"},
@@ -223,11 +222,6 @@ const AccessibleName kAccessibleNames[] = {
     {in<&C::cmbParity>, "Parity"},
     {in<&C::cmbSize>, "Byte Size"},
     {in<&C::cmbStop>, "Stop Bits"},
-    {in<&C::lblPort>, "Port Status"},
-    {in<&C::lblTX>, "Transmitted text"},
-    {in<&C::lblTXHex>, "Transmitted hex"},
-    {in<&C::lblRX>, "Received text"},
-    {in<&C::lblRXHex>, "Received hex"},
     {in<&C::txtRX>, "Last received chunk"},
     {in<&C::frameSrcInput>, "Source input"}, // its caption alone says "Input"
     {in<&C::cmbSRC>, "Source input"},
@@ -238,6 +232,13 @@ const AccessibleName kAccessibleNames[] = {
     {in<&C::cmbDesStart>, "Start Destination"},
     {in<&C::cmbDesEnd>, "End Destination"},
     {in<&C::progBar>, "Duplicate check progress"},
+};
+
+// What the labels that show a value are, for a screen reader (their name is the value).
+const AccessibleName kAccessibleDescriptions[] = {
+    {in<&C::lblStat>, "Connection status"}, {in<&C::lblPort>, "Port status"},
+    {in<&C::lblTX>, "Transmitted text"},    {in<&C::lblTXHex>, "Transmitted hex"},
+    {in<&C::lblRX>, "Received text"},       {in<&C::lblRXHex>, "Received hex"},
 };
 
 // Labels that name the box or list beside them. On Linux a list's accessible name is its value,
@@ -445,6 +446,9 @@ void buildControls(QWidget *form, FormControls &controls)
     }
     for (const AccessibleName &named : kAccessibleNames) {
         named.control(controls)->setAccessibleName(QLatin1String(named.name));
+    }
+    for (const AccessibleName &described : kAccessibleDescriptions) {
+        described.control(controls)->setAccessibleDescription(QLatin1String(described.name));
     }
     for (const Buddy &pair : kBuddies) {
         (controls.*pair.label)->setBuddy(pair.buddy(controls));
