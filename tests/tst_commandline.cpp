@@ -44,6 +44,16 @@ void TestCommandLine::goodValues()
     QCOMPARE(line->filesFolder, files);
     QVERIFY(QDir(files).exists()); // made, so that a folder that cannot be is refused at once
 
+    // The toolkit's own options are left to it, and --help does not list them.
+    const auto toolkit = parseCommandLine(
+        {QStringLiteral("rtrpanel"), QStringLiteral("-platform"), QStringLiteral("offscreen"),
+         QStringLiteral("-style=fusion"), QStringLiteral("-reverse"), QStringLiteral("--port"),
+         QStringLiteral("5023")});
+    QVERIFY(std::get_if<CommandLine>(&toolkit));
+    QCOMPARE(std::get<CommandLine>(toolkit).port, quint16(5023));
+    const auto help = parseCommandLine({QStringLiteral("rtrpanel"), QStringLiteral("--help")});
+    QVERIFY(!std::get<CommandLineExit>(help).text.contains(QStringLiteral("platform")));
+
     const auto none = parseCommandLine({QStringLiteral("rtrpanel")});
     QVERIFY(std::get_if<CommandLine>(&none));
     QVERIFY(!std::get<CommandLine>(none).port);

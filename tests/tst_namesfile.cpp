@@ -84,6 +84,10 @@ void TestNamesFile::bufferNamesFile_data()
     QTest::newRow("after a drop, whole lines only")
         << QByteArrayList{"line one\r", "line two\r", "line three\r", "line four\r", "5\r"}
         << F("line three\r\nline four\r\n5\r\n") << qsizetype(3);
+    // A dropped block that ended a line leaves a whole line first: it is kept.
+    QTest::newRow("after a drop at a line's end")
+        << QByteArrayList{"1234567\r", "2234567\r", "3234567\r", "4234567\r", "5234567\r"}
+        << F("2234567\r\n3234567\r\n4234567\r\n5234567\r\n") << qsizetype(4);
     QTest::newRow("after a drop, no whole line")
         << QByteArrayList{QByteArray(40, 'a'), "bbbbbbbbb\rccccc"} << F() << qsizetype(0);
 }

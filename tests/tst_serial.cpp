@@ -39,6 +39,7 @@ private Q_SLOTS:
     void getAndClear();
     void farEndHangUpClosesPort();
     void unreadInputIsBounded();
+    void lastReplyKeptAfterHangUp_data();
     void lastReplyKeptAfterHangUp();
     void serialDownload();
     void downloadOnClosedPortReportsOnce();
@@ -249,6 +250,13 @@ void TestSerial::unreadInputIsBounded()
     QVERIFY(openMessageBoxes().isEmpty());
 }
 
+void TestSerial::lastReplyKeptAfterHangUp_data()
+{
+    QTest::addColumn<bool>("clearFirst");
+    QTest::newRow("read") << false;
+    QTest::newRow("cleared") << true;
+}
+
 void TestSerial::lastReplyKeptAfterHangUp()
 {
     // The far end sends its last reply and hangs up: the reply is still read, then the port
@@ -258,11 +266,17 @@ void TestSerial::lastReplyKeptAfterHangUp()
     }
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
+    QFETCH(bool, clearFirst);
     m_peer->write("Camera 1\r\n");
     QTRY_COMPARE(comm->InBufferCount(), 10);
     m_peer->hangUp();
     QTRY_VERIFY(!comm->PortOpen());
-    QCOMPARE(comm->Input(), std::optional<QByteArray>("Camera 1\r\n"));
+    if (clearFirst) {
+        // Clear and a download start discard what was kept, as they discard any input.
+        QVERIFY(!comm->setInBufferCount(0));
+    } else {
+        QCOMPARE(comm->Input(), std::optional<QByteArray>("Camera 1\r\n"));
+    }
     QCOMPARE(comm->Input(), std::nullopt);
 }
 

@@ -59,6 +59,22 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
                                    tr("Writes the names and list files in <folder>."),
                                    QStringLiteral("folder"));
     parser.addOptions({help, version, host, port, serial, files});
+    // The toolkit's own options (-platform offscreen, -style fusion, ...) are its to read when the
+    // application starts: they pass here unlisted, with their values.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char *name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+          "qwindowicon", "qwindowtitle", "session", "display", "geometry", "title", "name",
+          "style", "stylesheet", "qmljsdebugger"}) {
+        QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
+        QCommandLineOption toolkit(QString::fromLatin1(name));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
 
     auto bad = [](const QString &sentence) { return CommandLineExit{kBadValue, sentence}; };
     if (!parser.parse(arguments)) {

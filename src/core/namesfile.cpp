@@ -26,9 +26,9 @@ char *expandLines(QByteArrayView text, char *out)
 }
 
 // The pieces of the held bytes that go into the names file: from the first whole line (after a
-// drop) to the last carriage return.
+// drop that cut one) to the last carriage return.
 template <typename Visit>
-bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool dropped, Visit visit)
+bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, Visit visit)
 {
     // The last block holding a carriage return, and where in it.
     auto last = blocks.rend();
@@ -43,7 +43,7 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool dropped, Visit 
         return false;
     }
     const auto lastBlock = std::prev(last.base());
-    bool skipping = dropped;
+    bool skipping = startsMidLine;
     bool any = false;
     for (auto it = blocks.begin(); it != std::next(lastBlock); ++it) {
         QByteArrayView piece = *it;
@@ -100,6 +100,7 @@ bool ReceiveBuffer::append(QByteArrayView data)
     bool dropping = false;
     while (m_size > m_limit && m_blocks.size() > 1) {
         m_size -= m_blocks.front().size();
+        m_startsMidLine = !m_blocks.front().endsWith(kLineEnd);
         m_blocks.pop_front();
         dropping = true;
     }
@@ -112,6 +113,7 @@ void ReceiveBuffer::clear()
     m_blocks.clear();
     m_size = 0;
     m_dropped = false;
+    m_startsMidLine = false;
 }
 
 QByteArray ReceiveBuffer::bytes() const
@@ -136,14 +138,14 @@ std::optional<QByteArray> ReceiveBuffer::namesFileContents() const
 qsizetype ReceiveBuffer::namesLineCount() const
 {
     qsizetype lines = 0;
-    forEachFilePiece(m_blocks, m_dropped,
+    forEachFilePiece(m_blocks, m_startsMidLine,
                      [&lines](QByteArrayView piece) { lines += piece.count(kLineEnd); });
     return lines;
 }
 
 NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.m_blocks)
 {
-    forEachFilePiece(m_blocks, buffer.dropped(),
+    forEachFilePiece(m_blocks, buffer.m_startsMidLine,
                      [this](QByteArrayView piece) { m_pieces.push_back(piece); });
 }
 

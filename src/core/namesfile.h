@@ -35,8 +35,8 @@ public:
     // Every byte held, in one array (a copy).
     QByteArray bytes() const;
 
-    // The names file for what is held. After a drop the oldest line held is cut, so the file
-    // starts at its first whole line.
+    // The names file for what is held. After a drop that cut a line the file starts at the first
+    // whole line held.
     std::optional<QByteArray> namesFileContents() const;
     qsizetype namesLineCount() const;
 
@@ -47,6 +47,8 @@ private:
     qsizetype m_limit;
     qsizetype m_block;
     bool m_dropped = false;
+    // The oldest byte held is not the start of a line: a drop cut one.
+    bool m_startsMidLine = false;
 };
 
 // The names file of a receive buffer as it stood when this was made (it shares the buffer's

@@ -226,12 +226,17 @@ bool SerialControl::Output(QByteArrayView data)
 
 bool SerialControl::setInBufferCount(int count)
 {
-    if (count != 0 || !m_port->isOpen()) {
+    if (count != 0) {
+        return false;
+    }
+    // What a failed port kept for its last read goes too.
+    m_input = QByteArray();
+    m_inputAfterClose = false;
+    if (!m_port->isOpen()) {
         return false;
     }
     discardDriverInput(*m_port);
     m_port->readAll();
-    m_input = QByteArray();
     return true;
 }
 

@@ -42,8 +42,8 @@ public:
     bool Output(QByteArrayView data);
     // How many bytes wait to be read.
     qsizetype InBufferCount() const { return m_input.size(); }
-    // Writing 0 discards everything received and not yet read, in the driver and in Qt, and gives
-    // its memory back.
+    // Writing 0 discards everything received and not yet read, in the driver and in Qt, and what
+    // a failed port kept, and gives its memory back; false when the port is not open.
     bool setInBufferCount(int count);
 
     QString errorDescription() const { return m_error; }

@@ -50,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     const std::optional<QByteArray> heldFile = received.namesFileContents();
-    if (!received.dropped() && heldFile != namesFileContents(held)) {
+    // Held bytes that begin a line (nothing dropped, or the drop ended at a carriage return) give
+    // the same file as those bytes alone.
+    const qsizetype droppedBytes = buffer.size() - held.size();
+    const bool startsLine = droppedBytes == 0 || buffer.at(droppedBytes - 1) == '\r';
+    if (startsLine && heldFile != namesFileContents(held)) {
         std::abort();
     }
     if (received.dropped() && heldFile &&
