@@ -30,6 +30,7 @@ private Q_SLOTS:
     void failedAttemptThenConnect();
     void namesFileOnFullDisk();
     void listFileOnFullDisk();
+    void namesFileOnReadOnlyFolder();
 
 private:
     bool connectTo(const QString &host, quint16 port);
@@ -208,6 +209,34 @@ void TestFaults::listFileOnFullDisk()
     QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("RT-IN1.LST")});
+}
+
+void TestFaults::namesFileOnReadOnlyFolder()
+{
+    // The folder turned read-only after the panel started: the start cannot remove the last
+    // run's file, and the write fails. The box says the file at that path is the old one.
+    const QString folder = m_dir->filePath(QStringLiteral("readonly"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    TestDisk disk(folder, TestDisk::Kind::ReadOnly);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    if (disk.path() != folder) {
+        QSKIP("no counterpart: the read-only drive here cannot hold a file from before");
+    }
+    openWindow(folder);
+    FakeRouter router;
+    QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
+    click("cmdSrcDownload");
+    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    const QList<QMessageBox *> boxes = openMessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first()->text().contains(QStringLiteral("Read-only file system")) &&
+                 boxes.first()->text().contains(QStringLiteral("from before this download")),
+             qPrintable(boxes.first()->text()));
+    QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
 }
 
 QTEST_MAIN(TestFaults)

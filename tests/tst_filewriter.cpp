@@ -16,6 +16,7 @@ class TestFileWriter : public QObject
 private Q_SLOTS:
     void replacesWhole();
     void linkReplacedNotFollowed();
+    void leftoversOfKilledWritesGo();
     void failureNamesTheReason_data();
     void failureNamesTheReason();
     void namesFileInSlices();
@@ -80,6 +81,30 @@ void TestFileWriter::linkReplacedNotFollowed()
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(fileBytes(path), QByteArray("names\r\n"));
+}
+
+void TestFileWriter::leftoversOfKilledWritesGo()
+{
+    // A write killed half-way left its new file beside the target; the next write of that file
+    // removes such leftovers, and nothing else.
+    QTemporaryDir dir;
+    const QStringList leftovers = {QStringLiteral("Source.txt.1z141z3.tmp"),
+                                   QStringLiteral("Source.txt.0.tmp")};
+    const QStringList others = {QStringLiteral("Destination.txt.abc.tmp"),
+                                QStringLiteral("Source.txt.ABC.tmp"),
+                                QStringLiteral("Source.txt.12345678.tmp"),
+                                QStringLiteral("Source.txt.abc.tmp.keep"),
+                                QStringLiteral("my Source.txt.abc.tmp")};
+    for (const QString &name : leftovers + others) {
+        QVERIFY(writeFile(dir.filePath(name), "x"));
+    }
+    QString why;
+    QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("Source.txt")), "new\r\n", &why));
+    QStringList expected = others + QStringList{QStringLiteral("Source.txt")};
+    QStringList left = entries(dir.path());
+    expected.sort();
+    left.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestFileWriter::failureNamesTheReason_data()

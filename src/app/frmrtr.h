@@ -109,6 +109,8 @@ private:
         QComboBox *endList;
         QString *file;
         NamesFileWriter *writer;
+        // The start could not remove the last run's file: it is still at the path.
+        bool oldFileKept = false;
     };
     NamesDownload m_names;
     Download m_sourceDownload{};

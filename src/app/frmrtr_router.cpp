@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,7 +31,7 @@ void frmRTR::startDownload(Download &download)
     // Every step is attempted; none of their failures stops the start. The last run's file, if
     // it is still being written, is given up: the start removes it in any case.
     download.writer->cancel();
-    QFile::remove(*download.file);
+    download.oldFileKept = !QFile::remove(*download.file) && QFileInfo::exists(*download.file);
     m_names.start(download.kind, download.startList->currentIndex());
     m_global.strRxBuffer.clear();
     Comm->setInBufferCount(0);
@@ -89,8 +90,12 @@ void frmRTR::namesFileWritten(const Download &download)
     const NamesFileWriter &written = *download.writer;
     const int asked = m_names.requestsSent(download.kind);
     if (!written.error().isEmpty()) {
-        reportError(tr("The names file \"%1\" could not be written: %2")
-                        .arg(written.path(), written.error()));
+        const QString old = download.oldFileKept
+                                ? tr(" The file at that path is the one from before this download: "
+                                     "it could not be removed either.")
+                                : QString();
+        reportError(tr("The names file \"%1\" could not be written: %2.%3")
+                        .arg(written.path(), written.error(), old));
     } else if (written.lines() < asked) {
         const QString where = written.hadFile() ? tr("%1 holds them.").arg(written.path())
                                                 : tr("No file was written.");

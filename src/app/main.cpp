@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <cstdio>
 #include <variant>
@@ -37,10 +38,29 @@ int main(int argc, char *argv[])
                                              "names and list files have nowhere to go."));
         return 1;
     }
+#if defined(Q_OS_WIN)
+    // The window stays out of the taskbar, as designed, and in Alt+Tab: Windows gives no taskbar
+    // button to a window that a hidden window owns. An owned window does not end the program
+    // when it closes, so closing it does that here.
+    QWidget owner;
+    owner.winId();
+    QWidget *const windowOwner = &owner;
+#else
+    // Elsewhere a window cannot leave the taskbar and stay in the window switcher (README).
+    QWidget *const windowOwner = nullptr;
+#endif
     frmRTR window(
         filesFolderFor(line, programFolder, installFolders(),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+        windowOwner);
     window.applyCommandLine(line);
     window.show();
+    if (windowOwner) {
+        QObject::connect(window.windowHandle(), &QWindow::visibleChanged, &app, [](bool visible) {
+            if (!visible) {
+                QCoreApplication::quit();
+            }
+        });
+    }
     return app.exec();
 }

@@ -1,11 +1,30 @@
 #include "core/filewriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 QString temporarySibling(const QString &path)
 {
     return path + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) +
            QStringLiteral(".tmp");
+}
+
+void removeLeftoverSiblings(const QString &path)
+{
+    const QFileInfo target(path);
+    // A 32-bit number in base 36 has at most seven digits.
+    const QRegularExpression leftover(QStringLiteral("^%1\\.[0-9a-z]{1,7}\\.tmp$")
+                                          .arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    const QString pattern = target.fileName() + QStringLiteral(".*.tmp");
+    for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch()) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)

@@ -38,8 +38,13 @@ private:
     QString m_temporary;
 };
 
-// The name of a new file beside path for AtomicFile to write: "<path>.<random>.tmp".
+// The name of a new file beside path for AtomicFile to write: "<path>.<random>.tmp", the random
+// part in base 36.
 QString temporarySibling(const QString &path);
+
+// Removes what a write of path that never finished left beside it (the program was killed, the
+// power failed): files named as temporarySibling() names them, and nothing else.
+void removeLeftoverSiblings(const QString &path);
 
 // The system's sentence for an error code (errno on POSIX, GetLastError() on Windows), without a
 // final full stop.

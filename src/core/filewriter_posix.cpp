@@ -38,6 +38,7 @@ int descriptor(qintptr handle)
 bool AtomicFile::open(const QString &path, QString *error)
 {
     cancel();
+    removeLeftoverSiblings(path);
     m_target = path;
     const int fd = createSibling(m_target, &m_temporary);
     if (fd < 0) {

@@ -58,6 +58,7 @@ QString systemErrorText(int code)
 bool AtomicFile::open(const QString &path, QString *error)
 {
     cancel();
+    removeLeftoverSiblings(path);
     m_target = path;
     const HANDLE file = createSibling(m_target, &m_temporary);
     if (file == INVALID_HANDLE_VALUE) {
