@@ -41,6 +41,9 @@ constexpr int kFastFloodChunk = 65536;
 constexpr double kFloodMemoryGoalMiB = 32; // over the receive buffer's bound
 constexpr int kPtyFloodSeconds = 10;
 constexpr double kPtyGrowthGoalMiB = 2; // once the serial input's bound is reached
+constexpr int kTrickleRate = 100;       // one-byte chunks a second
+constexpr int kTrickleSeconds = 10;
+constexpr double kTrickleGoalPercent = 1.5;
 constexpr int kDescriptorLimit = 48;
 constexpr int kDescriptorClients = 60;
 constexpr int kDescriptorSeconds = 3;
@@ -194,6 +197,28 @@ bool steadyFlood(frmRTR &window)
     return true;
 }
 
+// A router sending one byte every 10 ms: the panel's CPU while it shows the traffic.
+bool trickle(frmRTR &window)
+{
+    SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
+    if (!router.start(noise(kTrickleRate, 1, kTrickleSeconds + 2)) ||
+        !connectPanel(window, router.port())) {
+        return false;
+    }
+    sleepLoop(1000); // the trickle runs
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    sleepLoop(kTrickleSeconds * 1000);
+    const double percent = 100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1e3);
+    std::printf("| a router trickling %d one-byte chunks a second for %d s: the panel's CPU | "
+                "%.2f %% of one core | <= %.1f %% | %s |\n",
+                kTrickleRate, kTrickleSeconds, percent, kTrickleGoalPercent,
+                verdict(percent <= kTrickleGoalPercent));
+    closePanel(window);
+    return true;
+}
+
 // idle: the panel's memory before it received anything.
 bool fastFloodMemory(frmRTR &window, double idle)
 {
@@ -310,6 +335,10 @@ int main(int argc, char *argv[])
     }
     if (!steadyFlood(window)) {
         std::fprintf(stderr, "the steady flood did not run\n");
+        return 1;
+    }
+    if (!trickle(window)) {
+        std::fprintf(stderr, "the trickle did not run\n");
         return 1;
     }
     if (!ptyFloodMemory(window)) {

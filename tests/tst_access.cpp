@@ -166,9 +166,8 @@ void TestAccess::statusHeardByValue()
     // A screen reader reads a label's name: for the status and traffic labels that is what they
     // show, after every change; their description says what they are.
     const QList<std::pair<const char *, const char *>> kDescribed = {
-        {"lblStat", "Connection status"}, {"lblPort", "Port status"},
-        {"lblTX", "Transmitted text"},    {"lblTXHex", "Transmitted hex"},
-        {"lblRX", "Received text"},       {"lblRXHex", "Received hex"},
+        {"lblStat", "Connection status"}, {"lblPort", "Port status"}, {"lblTX", "Transmitted text"},
+        {"lblTXHex", "Transmitted hex"},  {"lblRX", "Received text"}, {"lblRXHex", "Received hex"},
     };
     auto heard = [this](const char *control, QAccessible::Text text) {
         return QAccessible::queryAccessibleInterface(get<QWidget>(control))->text(text);

@@ -90,11 +90,10 @@ void TestFileWriter::leftoversOfKilledWritesGo()
     QTemporaryDir dir;
     const QStringList leftovers = {QStringLiteral("Source.txt.1z141z3.tmp"),
                                    QStringLiteral("Source.txt.0.tmp")};
-    const QStringList others = {QStringLiteral("Destination.txt.abc.tmp"),
-                                QStringLiteral("Source.txt.ABC.tmp"),
-                                QStringLiteral("Source.txt.12345678.tmp"),
-                                QStringLiteral("Source.txt.abc.tmp.keep"),
-                                QStringLiteral("my Source.txt.abc.tmp")};
+    const QStringList others = {
+        QStringLiteral("Destination.txt.abc.tmp"), QStringLiteral("Source.txt.ABC.tmp"),
+        QStringLiteral("Source.txt.12345678.tmp"), QStringLiteral("Source.txt.abc.tmp.keep"),
+        QStringLiteral("my Source.txt.abc.tmp")};
     for (const QString &name : leftovers + others) {
         QVERIFY(writeFile(dir.filePath(name), "x"));
     }

@@ -1,5 +1,6 @@
 #include "app/frmrtr.h"
 #include "app/version.h"
+#include "links/tcpcontrol.h"
 #include "panelsupport.h"
 
 #include <QAbstractItemView>
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void unusablePortOrHost_data();
     void unusablePortOrHost();
     void receivedChunksAndRawBytes();
+    void largeChunkShownWhole();
+    void tricklingRouterShownAtScreenRate();
     void takeOverTcp();
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
@@ -346,6 +349,57 @@ void TestWindow::receivedChunksAndRawBytes()
     QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("ABCD") + raw);
     // Receiving leaves the Transmit area alone.
     QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
+}
+
+void TestWindow::largeChunkShownWhole()
+{
+    // The text box holds the whole chunk (it showed only its first 512 bytes); the label shows
+    // what fits and is read out whole.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QByteArray chunk;
+    for (int i = 0; chunk.size() < 3000; ++i) {
+        chunk += "Camera " + QByteArray::number(i) + ' ';
+    }
+    peer->write(chunk);
+    QTRY_COMPARE(m_window->global().strRxBuffer.size(), chunk.size());
+    QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QString::fromLatin1(chunk));
+    QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(chunk.first(512)));
+    QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
+    // A download start blanks the label, and what it is read out as.
+    click("cmdSrcDownload");
+    QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
+    QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
+}
+
+void TestWindow::tricklingRouterShownAtScreenRate()
+{
+    // A router sending a byte every few milliseconds: the Receive area is updated at most at a
+    // screen's rate, and ends showing the last chunk, as it would without the limit.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    int arrivals = 0;
+    connect(m_window->findChild<TcpControl *>(), &TcpControl::DataArrival, this,
+            [&] { ++arrivals; });
+    QSignalSpy updates(get<QLineEdit>("txtRX"), &QLineEdit::textChanged);
+    QTimer trickle;
+    char next = 'a';
+    connect(&trickle, &QTimer::timeout, this, [&] {
+        peer->write(QByteArray(1, next));
+        peer->flush();
+        if (++next > 'z') {
+            trickle.stop();
+        }
+    });
+    trickle.start(3);
+    QTRY_VERIFY(!trickle.isActive());
+    QTRY_COMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("abcdefghijklmnopqrstuvwxyz"));
+    QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
+    QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
+    QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("7A  "));
+    QVERIFY2(
+        arrivals >= 10 && updates.size() < arrivals / 2,
+        qPrintable(QStringLiteral("%1 arrivals, %2 updates").arg(arrivals).arg(updates.size())));
 }
 
 void TestWindow::takeOverTcp()

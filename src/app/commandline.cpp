@@ -62,10 +62,9 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     // The toolkit's own options (-platform offscreen, -style fusion, ...) are its to read when the
     // application starts: they pass here unlisted, with their values.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char *name :
-         {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-          "qwindowicon", "qwindowtitle", "session", "display", "geometry", "title", "name",
-          "style", "stylesheet", "qmljsdebugger"}) {
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                             "geometry", "title", "name", "style", "stylesheet", "qmljsdebugger"}) {
         QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(toolkit);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTimer>
 #include <QToolTip>
 
 #include <chrono>
@@ -87,6 +88,12 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmRTR::cmdClose_Click);
     connect(timeStat, &QTimer::timeout, this, &frmRTR::timeStat_Timer);
     connect(ws, &TcpControl::DataArrival, this, &frmRTR::ws_DataArrival);
+    txtRX->setMaxLength(int(kWholeChunkBound));
+    m_arrivalShow = new QTimer(this);
+    m_arrivalShow->setSingleShot(true);
+    m_arrivalShow->setTimerType(Qt::PreciseTimer);
+    connect(m_arrivalShow, &QTimer::timeout, this,
+            [this] { ShowReceived(std::exchange(m_arrivalDue, QByteArray())); });
     connect(cmdPort, &QPushButton::clicked, this, &frmRTR::cmdPort_Click);
     connect(cmdGet, &QPushButton::clicked, this, &frmRTR::cmdGet_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmRTR::cmdClear_Click);

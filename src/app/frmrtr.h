@@ -7,6 +7,7 @@
 #include "core/namesfilewriter.h"
 #include "core/namesrun.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -59,6 +60,13 @@ private:
     bool SendCommand(const QByteArray &text);
     void ShowTransmitted(const QByteArray &text);
     void ShowReceived(const QByteArray &text);
+    // Unasked traffic is shown at most at a screen's rate (less often when an update is costly):
+    // the last chunk of each interval, so that a trickling or flooding router does not lay out
+    // and repaint the labels more often than they can be seen. What the Receive area shows after
+    // each update is what ShowReceived would show.
+    void showArrival(const QByteArray &data);
+    // Blanks the received labels, and drops an update still due.
+    void clearReceivedLabels();
     // Appends to strRxBuffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
@@ -99,6 +107,12 @@ private:
     toolkit::Timer *timePort;
     toolkit::Timer *timeSrc;
     toolkit::Timer *timeDes;
+    // The text box holds a received chunk whole up to this, as a text box of the design does.
+    static constexpr qsizetype kWholeChunkBound = 65535;
+    QTimer *m_arrivalShow;
+    QByteArray m_arrivalDue;
+    QElapsedTimer m_receivedShown;
+    qint64 m_arrivalGapMs = 0;
 
     // The I/O of each kind of names download; the run itself is m_names.
     struct Download

@@ -24,13 +24,20 @@ namespace {
 constexpr qint32 kLowestPort = 1;
 constexpr qint32 kHighestPort = 65535;
 
-// More than any control of the traffic areas can show: a flood of large chunks costs the display
-// no more than this per chunk.
+// More than the traffic labels can show in their area: a flood of large chunks costs their
+// layout no more than this per update. The text box and the received label's accessible name
+// hold the whole chunk, up to the box's bound (a text box of the design holds 64 K characters).
 constexpr qsizetype kShownBytes = 512;
+// At most one update of the Receive area for unasked traffic in this time: faster than a screen
+// redraws is wasted. After a long chunk (the text box lays it out whole, and paints it) the next
+// waits a millisecond for every kCharactersPerMs characters, so that a flood of large chunks
+// costs the display little.
+constexpr qint64 kTrafficUpdateMs = 40;
+constexpr qint64 kCharactersPerMs = 25;
 
-QString showable(QByteArrayView bytes)
+QString showable(QByteArrayView bytes, qsizetype bound = kShownBytes)
 {
-    return QString::fromLatin1(bytes.first(qMin(bytes.size(), kShownBytes)));
+    return QString::fromLatin1(bytes.first(qMin(bytes.size(), bound)));
 }
 
 QString showableDump(QByteArrayView bytes)
@@ -82,10 +89,40 @@ void frmRTR::ShowTransmitted(const QByteArray &text)
 
 void frmRTR::ShowReceived(const QByteArray &text)
 {
-    const QString shown = showable(text);
-    lblRX->setText(shown);
+    m_arrivalShow->stop();
+    m_arrivalDue.clear();
+    const QString whole = showable(text, kWholeChunkBound);
+    lblRX->setText(whole.first(qMin(whole.size(), kShownBytes)));
+    // Read out whole where the label shows only what fits; otherwise named by its caption.
+    lblRX->setAccessibleName(whole.size() > kShownBytes ? whole : QString());
     lblRXHex->setText(showableDump(text));
-    txtRX->setText(shown);
+    txtRX->setText(whole);
+    m_arrivalGapMs = std::max(kTrafficUpdateMs, whole.size() / kCharactersPerMs);
+    m_receivedShown.start();
+}
+
+void frmRTR::showArrival(const QByteArray &data)
+{
+    if (m_arrivalShow->isActive()) {
+        m_arrivalDue = data;
+        return;
+    }
+    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : m_arrivalGapMs;
+    if (since >= m_arrivalGapMs) {
+        ShowReceived(data);
+        return;
+    }
+    m_arrivalDue = data;
+    m_arrivalShow->start(int(m_arrivalGapMs - since));
+}
+
+void frmRTR::clearReceivedLabels()
+{
+    m_arrivalShow->stop();
+    m_arrivalDue.clear();
+    lblRX->clear();
+    lblRX->setAccessibleName(QString());
+    lblRXHex->clear();
 }
 
 void frmRTR::reportError(const QString &text)
@@ -139,7 +176,7 @@ void frmRTR::ws_DataArrival()
 {
     const QByteArray data = ws->GetData();
     keepReceived(data);
-    ShowReceived(data);
+    showArrival(data);
 }
 
 void frmRTR::cmdPort_Click()
@@ -199,6 +236,5 @@ void frmRTR::cmdGet_Click()
 void frmRTR::cmdClear_Click()
 {
     Comm->setInBufferCount(0);
-    lblRX->clear();
-    lblRXHex->clear();
+    clearReceivedLabels();
 }

@@ -35,8 +35,7 @@ void frmRTR::startDownload(Download &download)
     m_names.start(download.kind, download.startList->currentIndex());
     m_global.strRxBuffer.clear();
     Comm->setInBufferCount(0);
-    lblRX->clear();
-    lblRXHex->clear();
+    clearReceivedLabels();
     download.timer->setEnabled(true);
     cmdSrcDownload->setEnabled(false);
     cmdDesDownload->setEnabled(false);
