@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its desktop entry and metadata, installs it with apt as an
-# operator would, starts the installed panel, checks that the menu finds its files, and removes
+# Builds the Debian package, checks its desktop entry and metadata, runs lintian on it (any error
+# or warning fails), installs it with apt as an operator would, starts the installed panel, checks that the menu finds its files, and removes
 # the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 missing=()
-for p in dpkg-dev desktop-file-utils appstream file; do
+for p in dpkg-dev desktop-file-utils appstream file lintian; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 sudo=""
@@ -26,12 +26,16 @@ appstreamcli validate --no-net "build-package/data/$app_id.metainfo.xml"
 package=$(ls build-package/routerpanel_*.deb)
 echo "package: $package"
 dpkg-deb --info "$package" | grep -E 'Version|Depends'
+lintian --fail-on error,warning "$package"
+echo "lintian: no error or warning"
 
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$package"
 trap '$sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y routerpanel >/dev/null' EXIT
 for file in /usr/bin/rtrpanel /usr/bin/rtrsim "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    "/usr/share/icons/hicolor/48x48/apps/$app_id.png"; do
+    "/usr/share/icons/hicolor/48x48/apps/$app_id.png" /usr/share/doc/routerpanel/copyright \
+    /usr/share/doc/routerpanel/changelog.gz /usr/share/man/man1/rtrpanel.1.gz \
+    /usr/share/man/man1/rtrsim.1.gz; do
     [ -f "$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 file "/usr/share/icons/hicolor/48x48/apps/$app_id.png" | grep -q '48 x 48' \
