@@ -1,7 +1,8 @@
 // The panel connected to the simulated router (a separate process): CPU while idle; under a
 // flood of unasked traffic the CPU per received MB, the monitor's pace and that every byte came;
-// its memory under a TCP flood as fast as it can read and under a serial flood nobody reads; and
-// the simulator's CPU while it is out of descriptors.
+// its memory under a TCP flood as fast as it can read and under a serial flood nobody reads; the
+// simulator's CPU while it is out of descriptors, and how soon it answers one client while two
+// others abuse it.
 #include "app/frmrtr.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
@@ -48,6 +49,11 @@ constexpr int kDescriptorLimit = 48;
 constexpr int kDescriptorClients = 60;
 constexpr int kDescriptorSeconds = 3;
 constexpr double kDescriptorCpuGoalPercent = 5;
+constexpr int kFairRequests = 20;
+constexpr qint64 kEndlessBytes = 30'000'000;
+constexpr double kFairMedianGoalMs = 50;
+constexpr double kFairWorstGoalMs = 200;
+constexpr double kFairMemoryGoalMiB = 64;
 
 double cpuSeconds()
 {
@@ -313,6 +319,78 @@ bool simulatorOutOfDescriptors()
     return true;
 }
 
+// One client sends ".RS1\r" as fast as it can and never reads, another sends 30 MB without a
+// carriage return; a third asks 20 times and times each answer.
+bool simulatorFairness()
+{
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    if (!sim.start({})) {
+        return false;
+    }
+    QObject owner;
+    auto connected = [&](QTcpSocket *socket) {
+        socket->connectToHost(QHostAddress::LocalHost, sim.port());
+        return socket->waitForConnected(5000);
+    };
+    auto *flooder = new QTcpSocket(&owner);
+    auto *endless = new QTcpSocket(&owner);
+    auto *asker = new QTcpSocket(&owner);
+    if (!connected(flooder) || !connected(endless) || !connected(asker)) {
+        return false;
+    }
+    flooder->setReadBufferSize(1); // takes (almost) none of its replies
+    QByteArray asks;
+    for (int n = 0; n < 13'000; ++n) {
+        asks += ".RS1\r";
+    }
+    auto flood = [flooder, &asks] {
+        if (flooder->state() == QAbstractSocket::ConnectedState &&
+            flooder->bytesToWrite() < 4 * asks.size()) {
+            flooder->write(asks);
+        }
+    };
+    QObject::connect(flooder, &QTcpSocket::bytesWritten, &owner, flood);
+    flood();
+    endless->write(QByteArray(kEndlessBytes, 'x'));
+    sleepLoop(500); // the abuse at full speed
+
+    std::vector<double> waits;
+    QElapsedTimer clock;
+    for (int n = 0; n < kFairRequests; ++n) {
+        QEventLoop answered;
+        QObject::connect(asker, &QTcpSocket::readyRead, &answered, [&] {
+            if (asker->canReadLine()) {
+                answered.quit();
+            }
+        });
+        QTimer::singleShot(5000, &answered, &QEventLoop::quit);
+        clock.start();
+        asker->write(".RS3\r");
+        answered.exec();
+        if (!asker->canReadLine()) {
+            waits.push_back(5000);
+            break;
+        }
+        waits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        asker->readLine();
+        sleepLoop(20);
+    }
+    const double worst = *std::max_element(waits.begin(), waits.end());
+    std::nth_element(waits.begin(), waits.begin() + waits.size() / 2, waits.end());
+    const double median = waits[waits.size() / 2];
+    const double memory = static_cast<double>(sim.peakMemoryKiB()) / 1024;
+    const bool answered = static_cast<int>(waits.size()) == kFairRequests;
+    std::printf(
+        "| simulator under a client flooding \".RS1\\r\" unread and one sending 30 MB without "
+        "CR: a third client's answer, median of %d (worst) | %.1f ms (%.1f ms) | <= %.0f ms "
+        "(< %.0f ms) | %s |\n",
+        kFairRequests, median, worst, kFairMedianGoalMs, kFairWorstGoalMs,
+        verdict(answered && median <= kFairMedianGoalMs && worst < kFairWorstGoalMs));
+    std::printf("| simulator's peak memory under that abuse | %.1f MiB | < %.0f MiB | %s |\n",
+                memory, kFairMemoryGoalMiB, verdict(memory >= 0 && memory < kFairMemoryGoalMiB));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -347,6 +425,10 @@ int main(int argc, char *argv[])
     }
     if (!simulatorOutOfDescriptors()) {
         std::fprintf(stderr, "the simulator did not start with few descriptors\n");
+        return 1;
+    }
+    if (!simulatorFairness()) {
+        std::fprintf(stderr, "the simulator did not take three clients\n");
         return 1;
     }
     return 0;

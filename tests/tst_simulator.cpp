@@ -216,7 +216,11 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
         QTRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
         QCOMPARE(good->readLine(), QByteArray("Monitor 1\r\n"));
     }
+    // The flood is printed in part and counted; the deaf client, no longer read once its replies
+    // pile up, is dropped when it takes none of them. It sees the reset once it reads.
     QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
+    QVERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
+    deaf->setReadBufferSize(0);
     QTRY_COMPARE_WITH_TIMEOUT(deaf->state(), QAbstractSocket::UnconnectedState, 5000);
     endless->write("\r");
     QTRY_VERIFY_WITH_TIMEOUT(endless->canReadLine(), 20000);

@@ -160,6 +160,8 @@ public:
     void limitDescriptors(int count);
     // The processor time it has used so far, in milliseconds (user and system).
     qint64 cpuMilliseconds() const;
+    // Its peak resident memory so far, in KiB; -1 where the system does not say.
+    qint64 peakMemoryKiB() const;
 
 private:
     QString m_program;

@@ -49,4 +49,16 @@ qint64 SimulatorProcess::cpuMilliseconds() const
     return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
 
+qint64 SimulatorProcess::peakMemoryKiB() const
+{
+    const std::optional<QByteArray> status =
+        fileBytes(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
 } // namespace testsupport

@@ -50,4 +50,18 @@ qint64 SimulatorProcess::cpuMilliseconds() const
     return got ? milliseconds(kernel) + milliseconds(user) : -1;
 }
 
+qint64 SimulatorProcess::peakMemoryKiB() const
+{
+    const HANDLE process =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(m_process.processId()));
+    if (!process) {
+        return -1;
+    }
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    const bool got = ::GetProcessMemoryInfo(process, &counters, sizeof counters);
+    ::CloseHandle(process);
+    return got ? qint64(counters.PeakWorkingSetSize / 1024) : -1;
+}
+
 } // namespace testsupport

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -29,6 +30,17 @@ constexpr int kNoiseTickMs = 5;
 // dropped. Unasked traffic waits for a client whose queue holds more than kNoiseBacklog.
 constexpr qint64 kMaxUnsent = qint64(16) * 1024 * 1024;
 constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
+// Fair to every client: a turn of the event loop reads at most kTurnBytes of one client before
+// the next; a client with more than kReadBacklog of replies unsent is not read until it takes
+// them, and dropped when it takes none for kStallMs; Qt keeps at most kSocketBuffer of a
+// client's input, the rest waits in the system.
+constexpr qint64 kTurnBytes = 4096;
+constexpr qint64 kReadBacklog = qint64(256) * 1024;
+constexpr qint64 kSocketBuffer = qint64(64) * 1024;
+constexpr qint64 kStallMs = 5000;
+// A client sending more commands than this in a second has the rest counted, not printed.
+constexpr int kPrintedPerSecond = 20;
+constexpr int kHousekeepingMs = 1000;
 // Out of descriptors, accepting waits this long, or until a client leaves.
 constexpr int kAcceptPauseMs = 200;
 constexpr int kPendingConnections = 30; // QTcpServer's default
@@ -66,15 +78,28 @@ struct Session
     Outbox *outbox = nullptr;
     // Bytes written to the link and not yet gone.
     std::function<qint64()> unsent = [] { return qint64(0); };
+    // Reads at most the bytes asked for from the link; how many wait there.
+    std::function<QByteArray(qint64)> read;
+    std::function<qint64()> waiting = [] { return qint64(0); };
+    // Closes the link at once, whatever is unsent.
+    std::function<void()> drop = [] {};
+    QElapsedTimer stalled; // since its backlog stopped its reading
     int commands = 0;
     bool closing = false;
+    bool queued = false;
+    int printed = 0;   // commands printed in this second
+    int unprinted = 0; // and those only counted
 };
 
 class Simulator : public QObject
 {
     Q_OBJECT
 public:
-    Simulator(const FaultOptions &faults, bool quiet) : m_faults(faults), m_quiet(quiet) {}
+    Simulator(const FaultOptions &faults, bool quiet) : m_faults(faults), m_quiet(quiet)
+    {
+        connect(&m_turn, &QTimer::timeout, this, &Simulator::serveTurn);
+        connect(&m_housekeeping, &QTimer::timeout, this, &Simulator::housekeeping);
+    }
 
     SimRouter router;
 
@@ -88,6 +113,9 @@ public:
         }
         session->outbox = new Outbox(m_faults, std::move(write), std::move(close), this);
         m_sessions.append(session);
+        if (!m_housekeeping.isActive()) {
+            m_housekeeping.start(kHousekeepingMs);
+        }
         say(QStringLiteral("%1: connected").arg(name));
         if (m_noise) {
             m_noise->start(kNoiseTickMs); // unasked traffic begins with the first link
@@ -102,6 +130,10 @@ public:
         session->closing = true;
         session->outbox->deleteLater();
         m_sessions.removeAll(session);
+        m_ready.removeAll(session);
+        if (m_sessions.isEmpty()) {
+            m_housekeeping.stop();
+        }
     }
 
     void received(Session &session, const QByteArray &bytes)
@@ -110,8 +142,11 @@ public:
             if (session.closing) {
                 return; // dropped while answering an earlier command
             }
-            if (!m_quiet) {
+            if (!m_quiet && session.printed < kPrintedPerSecond) {
                 say(QStringLiteral("%1 <- %2").arg(session.name, describeBytes(command)));
+                ++session.printed;
+            } else if (!m_quiet) {
+                ++session.unprinted;
             }
             session.outbox->reply(router.answer(command, [](char level, int dest, int source) {
                 say(QStringLiteral("crosspoint %1: destination %2 <- source %3")
@@ -126,6 +161,29 @@ public:
                 session.closing = true;
                 session.outbox->closeWhenSent();
                 return;
+            }
+        }
+    }
+
+    // The link has input for a turn of its own (or its backlog went down).
+    void inputWaiting(const std::shared_ptr<Session> &session)
+    {
+        if (!session->queued && !session->closing) {
+            session->queued = true;
+            m_ready.append(session);
+        }
+        if (!m_turn.isActive()) {
+            m_turn.start(0);
+        }
+    }
+
+    // Some of its replies went: below the bound, its input is read again.
+    void repliesTaken(const std::shared_ptr<Session> &session)
+    {
+        if (session->unsent() <= kReadBacklog) {
+            session->stalled.invalidate();
+            if (session->waiting() > 0) {
+                inputWaiting(session);
             }
         }
     }
@@ -171,6 +229,59 @@ public:
     }
 
 private:
+    // One turn: a slice of each client with input, in order; a client whose replies wait
+    // unsent leaves the queue until it takes them (inputWaiting() again).
+    void serveTurn()
+    {
+        const QList<std::shared_ptr<Session>> ready = std::exchange(m_ready, {});
+        for (const auto &session : ready) {
+            session->queued = false;
+            if (session->closing) {
+                continue;
+            }
+            if (session->unsent() > kReadBacklog) {
+                if (!session->stalled.isValid()) {
+                    session->stalled.start();
+                }
+                continue;
+            }
+            received(*session, session->read(kTurnBytes));
+            if (!session->closing && session->waiting() > 0) {
+                session->queued = true;
+                m_ready.append(session);
+            }
+        }
+        if (m_ready.isEmpty()) {
+            m_turn.stop();
+        }
+    }
+
+    // Once a second: how many commands a flooding client sent beyond those printed, and away
+    // with a client that has taken none of its replies for too long.
+    void housekeeping()
+    {
+        const QList<std::shared_ptr<Session>> sessions = m_sessions;
+        for (const auto &session : sessions) {
+            if (session->unprinted > 0) {
+                say(QStringLiteral("%1: %2 more commands in the last second, not shown")
+                        .arg(session->name)
+                        .arg(session->unprinted));
+            }
+            session->printed = 0;
+            session->unprinted = 0;
+            if (session->stalled.isValid() && session->stalled.elapsed() > kStallMs) {
+                say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
+                        .arg(session->name)
+                        .arg(session->unsent()));
+                session->stalled.invalidate();
+                session->drop();
+            }
+        }
+    }
+
+    QTimer m_turn;
+    QTimer m_housekeeping;
+    QList<std::shared_ptr<Session>> m_ready;
     QTimer *m_noise = nullptr;
     FaultOptions m_faults;
     bool m_quiet;
@@ -296,11 +407,19 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
                     },
                     [socket] { socket->disconnectFromHost(); },
                     [socket] { return socket->bytesToWrite(); });
-                QObject::connect(socket, &QTcpSocket::readyRead, &sim, [&sim, socket, session] {
-                    sim.received(*session, socket->readAll());
-                });
+                socket->setReadBufferSize(kSocketBuffer);
+                session->read = [socket](qint64 most) { return socket->read(most); };
+                session->waiting = [socket] { return socket->bytesAvailable(); };
+                session->drop = [socket] { socket->abort(); };
+                QObject::connect(socket, &QTcpSocket::readyRead, &sim,
+                                 [&sim, session] { sim.inputWaiting(session); });
+                // Replies taken: its input may be read again.
+                QObject::connect(socket, &QTcpSocket::bytesWritten, &sim,
+                                 [&sim, session] { sim.repliesTaken(session); });
                 QObject::connect(socket, &QTcpSocket::disconnected, &sim,
                                  [&sim, tryResume, socket, session] {
+                                     // What it sent before leaving is still read and shown.
+                                     sim.received(*session, socket->readAll());
                                      sim.closed(session);
                                      // Its descriptor is free once the socket is gone.
                                      QObject::connect(socket, &QObject::destroyed, &sim, tryResume);
