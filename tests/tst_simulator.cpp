@@ -217,11 +217,18 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
         QCOMPARE(good->readLine(), QByteArray("Monitor 1\r\n"));
     }
     // The flood is printed in part and counted; the deaf client, no longer read once its replies
-    // pile up, is dropped when it takes none of them. It sees the reset once it reads.
+    // pile up, is dropped when it takes none of them. It sees the end once it reads.
     QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
     QVERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
+    QTRY_VERIFY(sim.output().contains(QStringLiteral("tcp#2: closed")));
     deaf->setReadBufferSize(0);
-    QTRY_COMPARE_WITH_TIMEOUT(deaf->state(), QAbstractSocket::UnconnectedState, 5000);
+    // Windows signals arriving bytes again only after a read, so it reads until the end.
+    auto sawEnd = [deaf] {
+        deaf->waitForReadyRead(50);
+        deaf->readAll();
+        return deaf->state() == QAbstractSocket::UnconnectedState;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sawEnd(), 5000);
     endless->write("\r");
     QTRY_VERIFY_WITH_TIMEOUT(endless->canReadLine(), 20000);
     QCOMPARE(endless->readLine(), QByteArray("ERROR command too long\r\n"));
