@@ -4,17 +4,9 @@
 # the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-missing=()
-for p in dpkg-dev desktop-file-utils appstream file lintian; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+tools/setup.sh dpkg-dev desktop-file-utils appstream file lintian
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-if [ ${#missing[@]} -gt 0 ]; then
-    $sudo apt-get update
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF -DRTR_WERROR=ON

@@ -2,15 +2,7 @@
 # Remakes docs/panel.png: the panel under Xvfb, connected to the simulated router, after a take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-need=()
-for tool in Xvfb:xvfb xauth:xauth xdotool:xdotool import:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get install -y --no-install-recommends "${need[@]}"
-fi
+tools/setup.sh xvfb xauth xdotool imagemagick
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target rtrpanel rtrsim >/dev/null
 
