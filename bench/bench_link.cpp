@@ -37,6 +37,7 @@ constexpr double kTickGoalMs = 100;
 constexpr int kFloodRate = 5'000'000;
 constexpr int kFloodChunk = 4096;
 constexpr int kFloodSeconds = 10;
+constexpr double kFloodCpuGoalMsPerMB = 10;
 constexpr int kFastFloodRate = 1'000'000'000;
 constexpr int kFastFloodChunk = 65536;
 constexpr double kFloodMemoryGoalMiB = 32; // over the receive buffer's bound
@@ -195,7 +196,8 @@ bool steadyFlood(frmRTR &window)
                 "| all, within 1 s | %s |\n",
                 kFloodRate / 1'000'000, kFloodChunk, kFloodSeconds,
                 static_cast<long long>(received), static_cast<long long>(sent), verdict(complete));
-    std::printf("| CPU per received MB under the flood | %.2f ms | | |\n", cpuPerMB);
+    std::printf("| CPU per received MB under the flood | %.2f ms | <= %.0f ms | %s |\n", cpuPerMB,
+                kFloodCpuGoalMsPerMB, verdict(cpuPerMB <= kFloodCpuGoalMsPerMB));
     std::printf("| 500 ms monitor ticks during the flood, worst deviation | %.1f ms | <= %.0f ms | "
                 "%s |\n",
                 worst, kTickGoalMs, verdict(worst <= kTickGoalMs));
