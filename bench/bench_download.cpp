@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
         }
         if (started && !ticks->isActive()) {
             const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-            QFile file(window.global().strSourceFile);
+            QFile file(window.panelState().sourceFile);
             file.open(QIODevice::ReadOnly);
             const qsizetype lines = file.readAll().count('\r');
             const double ratio = seconds / kAllowedSeconds;

@@ -1,4 +1,4 @@
-// HexDump throughput on random bytes, and its growth from 1 MiB to 8 MiB (linear means ~8x).
+// hexDump throughput on random bytes, and its growth from 1 MiB to 8 MiB (linear means ~8x).
 #include "core/hexdump.h"
 
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ double bestSeconds(const QByteArray &input)
     for (int rep = 0; rep < kReps; ++rep) {
         QElapsedTimer clock;
         clock.start();
-        const QByteArray dump = HexDump(input);
+        const QByteArray dump = hexDump(input);
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         if (dump.size() < input.size() * 3) {
             std::abort();
@@ -50,8 +50,8 @@ int main()
     const double one = bestSeconds(randomBytes(kMiB));
     const double eight = bestSeconds(randomBytes(8 * kMiB));
     const double growth = eight / one;
-    std::printf("| HexDump of 1 MiB random bytes | %.0f MB/s | linear | |\n", 1.048576 / one);
-    std::printf("| HexDump 8 MiB against 1 MiB | %.2fx the time | about 8x (linear) | %s |\n",
+    std::printf("| hex dump of 1 MiB random bytes | %.0f MB/s | linear | |\n", 1.048576 / one);
+    std::printf("| hex dump of 8 MiB against 1 MiB | %.2fx the time | about 8x (linear) | %s |\n",
                 growth, growth < 10 ? "ok" : "over");
     return 0;
 }

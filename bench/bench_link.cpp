@@ -173,7 +173,7 @@ bool steadyFlood(frmRTR &window)
     QObject::connect(window.findChild<QTimer *>(QStringLiteral("timeStat")), &QTimer::timeout,
                      &scope, [&] { tickTimes.append(clock.elapsed()); });
     qint64 received = 0;
-    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::DataArrival,
+    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::dataArrived,
                      &scope, [&](qint64 bytes) { received += bytes; });
     const double cpu = cpuSeconds();
     if (!connectPanel(window, flood.port())) {
@@ -240,7 +240,7 @@ bool fastFloodMemory(frmRTR &window, double idle)
                      [&] { peak = std::max(peak, residentMiB()); });
     sample.start(50);
     qint64 received = 0;
-    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::DataArrival,
+    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::dataArrived,
                      &sample, [&](qint64 bytes) { received += bytes; });
     if (!connectPanel(window, flood.port())) {
         return false;
@@ -270,7 +270,7 @@ bool ptyFloodMemory(frmRTR &window)
     window.findChild<QWidget *>(QStringLiteral("chkCom(1)"))->setProperty("checked", true);
     window.findChild<QPushButton *>(QStringLiteral("cmdPort"))->click();
     auto *comm = window.findChild<SerialControl *>(QStringLiteral("Comm"));
-    if (!comm->PortOpen()) {
+    if (!comm->isPortOpen()) {
         return false;
     }
     // Nobody reads: no Get, no download.
@@ -278,7 +278,7 @@ bool ptyFloodMemory(frmRTR &window)
     QTimer pump;
     QObject::connect(&pump, &QTimer::timeout, &window, [&] { line.writeSome(chunk); });
     pump.start(0);
-    waitFor([&] { return comm->InBufferCount() >= SerialControl::kInputLimit; }, 10000);
+    waitFor([&] { return comm->inputCount() >= SerialControl::kInputLimit; }, 10000);
     const double atBound = residentMiB();
     double peak = atBound;
     QTimer sample;

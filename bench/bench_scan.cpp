@@ -33,14 +33,15 @@ template <typename Work> double bestMs(Work work)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    tables::Globals globals;
-    tables::InitRouterTables(globals, 1);
+    tables::PortTables portTables;
+    tables::resetRouterTables(portTables, 1);
     for (int n = tables::kFirstEntry; n <= tables::kLastEntry; ++n) {
-        globals.InputTable(1, n)->blnAssigned = true;
-        globals.OutputTable(1, n)->blnAssigned = true;
+        portTables.inputEntry(1, n)->assigned = true;
+        portTables.outputEntry(1, n)->assigned = true;
     }
     bool found = false;
-    const double scan = bestMs([&] { found |= tables::findFirstDuplicate(globals).has_value(); });
+    const double scan =
+        bestMs([&] { found |= tables::findFirstDuplicate(portTables).has_value(); });
     if (found) {
         std::fprintf(stderr, "the scan found a duplicate where there is none\n");
         return 1;
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     frmRTR window(dir.path());
     window.show();
-    window.EnableRouterControls(true);
+    window.enableRouterControls(true);
     auto *make = window.findChild<QPushButton *>(QStringLiteral("cmdMakeRTR"));
     const double makeMs = bestMs([&] { make->click(); });
 

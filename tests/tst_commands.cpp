@@ -24,9 +24,9 @@ private Q_SLOTS:
 
 void TestCommands::readRequests()
 {
-    QCOMPARE(BuildReadSourceRequest(12), QByteArray("\x2E\x52\x53\x31\x32\x0D"));
-    QCOMPARE(BuildReadDestinationRequest(1024), QByteArray(".RD1024\r"));
-    QCOMPARE(BuildReadSourceRequest(1), QByteArray(".RS1\r"));
+    QCOMPARE(readSourceRequest(12), QByteArray("\x2E\x52\x53\x31\x32\x0D"));
+    QCOMPARE(readDestinationRequest(1024), QByteArray(".RD1024\r"));
+    QCOMPARE(readSourceRequest(1), QByteArray(".RS1\r"));
 }
 
 void TestCommands::take_data()
@@ -68,7 +68,7 @@ void TestCommands::take()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, command);
-    QCOMPARE(BuildTakeCommand(request), command);
+    QCOMPARE(takeCommand(request), command);
 }
 
 void TestCommands::composedRequest()

@@ -66,7 +66,7 @@ void TestDownload::runDownload(const char *button, const char *timer)
 void TestDownload::sourceNamesOverTcp()
 {
     connectToRouter();
-    const QString file = m_window->global().strSourceFile;
+    const QString file = m_window->panelState().sourceFile;
     QFile old(file);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(5000, 'x'));
@@ -92,22 +92,22 @@ void TestDownload::destinationNamesOverTcp()
     pick("cmbDesEnd", 1023);
     runDownload("cmdDesDownload", "timeDes");
     QCOMPARE(m_router->commands(), (QByteArrayList{".RD1023\r", ".RD1024\r"}));
-    QCOMPARE(fileBytes(m_window->global().strDestinationFile),
+    QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              QByteArray("Destination 1023\r\n\nDestination 1024\r\n"));
-    QVERIFY(!fileBytes(m_window->global().strSourceFile));
+    QVERIFY(!fileBytes(m_window->panelState().sourceFile));
 }
 
 void TestDownload::endBeforeStartSendsNothing()
 {
     connectToRouter();
-    QFile old(m_window->global().strSourceFile);
+    QFile old(m_window->panelState().sourceFile);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();
     pick("cmbSrcStart", 5);
     pick("cmbSrcEnd", 2);
     runDownload("cmdSrcDownload", "timeSrc");
     QVERIFY(m_router->commands().isEmpty());
-    QVERIFY(!fileBytes(m_window->global().strSourceFile)); // the start deleted it
+    QVERIFY(!fileBytes(m_window->panelState().sourceFile)); // the start deleted it
 }
 
 void TestDownload::noCarriageReturnNoFile()
@@ -118,8 +118,8 @@ void TestDownload::noCarriageReturnNoFile()
     pick("cmbSrcEnd", 1);
     runDownload("cmdSrcDownload", "timeSrc");
     QCOMPARE(m_router->commands().size(), 2);
-    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("name\nname\n"));
-    QVERIFY(!fileBytes(m_window->global().strSourceFile));
+    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("name\nname\n"));
+    QVERIFY(!fileBytes(m_window->panelState().sourceFile));
     // A run that got fewer lines than it asked for used to end in silence.
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
@@ -137,11 +137,11 @@ void TestDownload::shortRunNamesItsFile()
     connectToRouter();
     pick("cmbSrcEnd", 2);
     runDownload("cmdSrcDownload", "timeSrc");
-    QCOMPARE(fileBytes(m_window->global().strSourceFile), QByteArray("Source 1\r\n"));
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("asked for 3 names and 1 came back")) &&
-                 told.first().contains(m_window->global().strSourceFile),
+                 told.first().contains(m_window->panelState().sourceFile),
              qPrintable(told.first()));
 }
 
@@ -155,11 +155,12 @@ void TestDownload::linkPlantedDuringRun()
     connectToRouter();
     pick("cmbSrcEnd", 1);
     click("cmdSrcDownload");
-    QVERIFY(QFile::link(target, m_window->global().strSourceFile));
+    QVERIFY(QFile::link(target, m_window->panelState().sourceFile));
     QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
-    QVERIFY(!QFileInfo(m_window->global().strSourceFile).isSymLink());
-    QCOMPARE(fileBytes(m_window->global().strSourceFile), QByteArray("Source 1\r\n\nSource 2\r\n"));
+    QVERIFY(!QFileInfo(m_window->panelState().sourceFile).isSymLink());
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile),
+             QByteArray("Source 1\r\n\nSource 2\r\n"));
 }
 
 void TestDownload::unwritableFolder()
@@ -177,7 +178,7 @@ void TestDownload::unwritableFolder()
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first()->windowTitle(), QStringLiteral("Error"));
-    QVERIFY2(boxes.first()->text().contains(m_window->global().strSourceFile),
+    QVERIFY2(boxes.first()->text().contains(m_window->panelState().sourceFile),
              qPrintable(boxes.first()->text()));
     QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 1);
@@ -200,7 +201,7 @@ void TestDownload::linkDownDuringRun()
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.filter(QStringLiteral("could not send")).size(), 1);
     QCOMPARE(told.filter(QStringLiteral("came back")).size(), told.size() - 1);
-    const std::optional<QByteArray> names = fileBytes(m_window->global().strSourceFile);
+    const std::optional<QByteArray> names = fileBytes(m_window->panelState().sourceFile);
     QVERIFY(names);
     QVERIFY(names->startsWith("Source 1\r\n\nSource 2\r\n"));
     QVERIFY(m_router->commands().size() < 6);

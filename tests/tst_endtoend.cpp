@@ -150,14 +150,14 @@ void TestEndToEnd::downloadsWriteRouterNames()
     pick("cmbSrcStart", 1);
     pick("cmbSrcEnd", 3);
     download("cmdSrcDownload", "timeSrc");
-    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
 
     QTRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
     pick("cmbDesStart", 31);
     pick("cmbDesEnd", 33);
     download("cmdDesDownload", "timeDes");
-    QCOMPARE(fileBytes(m_window->global().strDestinationFile),
+    QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              expectedNamesFile({"Monitor 32", "Record 1", "Record 2"}));
 }
 
@@ -174,7 +174,7 @@ void TestEndToEnd::routerClosesMidDownload()
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first()->text().contains(QStringLiteral("could not send")));
-    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              expectedNamesFile({"Camera 1", "Camera 2", "Camera 3"}));
     QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".RS3\r"));
 }
@@ -197,7 +197,7 @@ void TestEndToEnd::silentOrLateRouter()
     QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
     download("cmdSrcDownload", "timeSrc");
-    const std::optional<QByteArray> written = fileBytes(m_window->global().strSourceFile);
+    const std::optional<QByteArray> written = fileBytes(m_window->panelState().sourceFile);
     QCOMPARE(written.value_or(QByteArray()), file);
     QCOMPARE(written.has_value(), !file.isEmpty());
     // The run ended short, and says so once without holding up the window.
@@ -208,7 +208,7 @@ void TestEndToEnd::silentOrLateRouter()
              qPrintable(told.first()));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {
-        QTRY_COMPARE(m_window->global().strRxBuffer.bytes(),
+        QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(),
                      QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
     }
 }
@@ -231,7 +231,7 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
     QCOMPARE(text->text(), shown.repeated(text->text().size() / shown.size()));
     QCOMPARE(hex->text(), dumped.repeated(text->text().size() / shown.size()));
     QCOMPARE(text->textFormat(), Qt::PlainText);
-    QVERIFY(m_window->global().strRxBuffer.bytes().startsWith(pattern));
+    QVERIFY(m_window->panelState().receiveBuffer.bytes().startsWith(pattern));
 }
 
 QTEST_MAIN(TestEndToEnd)

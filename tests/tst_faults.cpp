@@ -72,7 +72,7 @@ void TestFaults::floodKeepsEveryByte()
     int ticks = 0;
     connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
     qint64 received = 0;
-    connect(get<TcpControl>("ws"), &TcpControl::DataArrival, this,
+    connect(get<TcpControl>("ws"), &TcpControl::dataArrived, this,
             [&](qint64 bytes) { received += bytes; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
     ticks = 0;
@@ -84,7 +84,7 @@ void TestFaults::floodKeepsEveryByte()
     const qsizetype sent = done.captured(1).toLongLong();
     QVERIFY(sent >= 40'000'000);
     QTRY_COMPARE_WITH_TIMEOUT(received, sent, 1000);
-    const ReceiveBuffer &held = m_window->global().strRxBuffer;
+    const ReceiveBuffer &held = m_window->panelState().receiveBuffer;
     QVERIFY(held.dropped());
     QVERIFY(held.size() <= ReceiveBuffer::kDefaultLimit);
     QVERIFY(held.size() > ReceiveBuffer::kDefaultLimit - ReceiveBuffer::kDefaultBlock);
@@ -95,7 +95,7 @@ void TestFaults::floodKeepsEveryByte()
         block += pattern;
     }
     block.truncate(kChunk);
-    const QByteArray buffer = m_window->global().strRxBuffer.bytes();
+    const QByteArray buffer = m_window->panelState().receiveBuffer.bytes();
     for (qsizetype at = 0; at < buffer.size(); at += kChunk) {
         if (QByteArrayView(buffer).sliced(at, kChunk) != block) {
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
@@ -113,9 +113,9 @@ void TestFaults::connectAndCloseRepeatedly()
     ws->setRemoteHost(QStringLiteral("127.0.0.1"));
     ws->setRemotePort(m_sim->port());
     auto cycle = [ws] {
-        ws->Connect();
-        const bool up = QTest::qWaitFor([ws] { return ws->State() == 7; }, 5000);
-        ws->Close();
+        ws->connectToRouter();
+        const bool up = QTest::qWaitFor([ws] { return ws->state() == 7; }, 5000);
+        ws->close();
         return up;
     };
     for (int i = 0; i < 20; ++i) { // let lazily made things settle first
@@ -199,10 +199,11 @@ void TestFaults::listFileOnFullDisk()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old\r\n");
     old.close();
-    tables::Globals globals;
-    tables::InitRouterTables(globals, 1);
-    globals.InputTable(1, 1)->blnAssigned = true;
-    const std::optional<tables::ListFileFailure> failure = tables::WriteListFiles(globals, folder);
+    tables::PortTables portTables;
+    tables::resetRouterTables(portTables, 1);
+    portTables.inputEntry(1, 1)->assigned = true;
+    const std::optional<tables::ListFileFailure> failure =
+        tables::writeListFiles(portTables, folder);
     QVERIFY(failure);
     QCOMPARE(failure->file, path);
     QCOMPARE(failure->reason, kDiskFullReason);

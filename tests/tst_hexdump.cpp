@@ -29,7 +29,7 @@ void TestHexDump::dump()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(HexDump(text), expected);
+    QCOMPARE(hexDump(text), expected);
 }
 
 void TestHexDump::everyByte()
@@ -44,7 +44,7 @@ void TestHexDump::everyByte()
     for (const char ch : text) {
         expected += QByteArray::number(static_cast<unsigned char>(ch), 16).toUpper() + "  ";
     }
-    QCOMPARE(HexDump(text), expected);
+    QCOMPARE(hexDump(text), expected);
 }
 
 QTEST_APPLESS_MAIN(TestHexDump)

@@ -32,39 +32,39 @@ void TestMake::cleanup()
 void TestMake::makeWithDefaultTables()
 {
     // Assignments made before Make are reset by it: no duplicate, no file.
-    tables::Globals &globals = m_window->globals();
-    tables::InitRouterTables(globals, 1);
-    globals.InputTable(1, 1)->blnAssigned = true;
-    globals.InputTable(1, 2)->blnAssigned = true;
-    globals.InputTable(1, 2)->intPhysical = 1;
-    globals.blnMakeFailed = true;
+    tables::PortTables &portTables = m_window->portTables();
+    tables::resetRouterTables(portTables, 1);
+    portTables.inputEntry(1, 1)->assigned = true;
+    portTables.inputEntry(1, 2)->assigned = true;
+    portTables.inputEntry(1, 2)->physical = 1;
+    portTables.blnMakeFailed = true;
 
     auto *bar = get<QProgressBar>("progBar");
     QSignalSpy values(bar, &QProgressBar::valueChanged);
-    m_window->EnableRouterControls(true);
+    m_window->enableRouterControls(true);
     click("cmdMakeRTR");
 
     QCOMPARE(values.size(), 1025);
     QCOMPARE(values.first().first().toInt(), 1);
     QCOMPARE(values.at(1023).first().toInt(), 1024);
     QCOMPARE(bar->value(), 0);
-    QVERIFY(!globals.blnMakeFailed);
+    QVERIFY(!portTables.blnMakeFailed);
     QVERIFY(QDir(m_dir->path()).isEmpty());
     QVERIFY(openMessageBoxes().isEmpty());
-    QVERIFY(!globals.InputTable(1, 1)->blnAssigned);
+    QVERIFY(!portTables.inputEntry(1, 1)->assigned);
 }
 
 void TestMake::duplicateReportedInBox()
 {
-    tables::Globals &globals = m_window->globals();
-    tables::InitRouterTables(globals, 1);
+    tables::PortTables &portTables = m_window->portTables();
+    tables::resetRouterTables(portTables, 1);
     for (int n : {2, 8}) {
-        globals.InputTable(1, n)->blnAssigned = true;
-        globals.InputTable(1, n)->intPhysical = 2;
+        portTables.inputEntry(1, n)->assigned = true;
+        portTables.inputEntry(1, n)->physical = 2;
     }
     for (int n : {3, 5}) {
-        globals.OutputTable(1, n)->blnAssigned = true;
-        globals.OutputTable(1, n)->intPhysical = 3;
+        portTables.outputEntry(1, n)->assigned = true;
+        portTables.outputEntry(1, n)->physical = 3;
     }
     auto *bar = get<QProgressBar>("progBar");
     QString text;
@@ -77,7 +77,7 @@ void TestMake::duplicateReportedInBox()
         icon = box->icon();
         barWhileOpen = bar->value();
     });
-    m_window->ValidateAssignments();
+    m_window->validateAssignments();
 
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -86,7 +86,7 @@ void TestMake::duplicateReportedInBox()
                                   "Below:\nRouter # 1\nRecord #'s 2/ 8"));
     QCOMPARE(barWhileOpen, 2);
     QCOMPARE(bar->value(), 0);
-    QVERIFY(globals.blnMakeFailed);
+    QVERIFY(portTables.blnMakeFailed);
 }
 
 QTEST_MAIN(TestMake)

@@ -60,7 +60,7 @@ void TestSerial::init()
     setPortNameRule(*m_window,
                     [slave](int port) { return port == 1 ? slave : kMissingSerialDevice; });
     click("chkCom(1)");
-    QVERIFY(!m_window->global().blnUseTCP);
+    QVERIFY(!m_window->panelState().useTcp);
 }
 
 void TestSerial::cleanup()
@@ -80,7 +80,7 @@ void TestSerial::applyOpensPresetPort()
 {
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
-    QCOMPARE(comm->commPort(), 1);
+    QCOMPARE(comm->portNumber(), 1);
     QCOMPARE(comm->settings(), QStringLiteral("9600,N,8,1"));
     for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
         QVERIFY2(get<QWidget>(name)->isEnabled(), name);
@@ -137,7 +137,7 @@ void TestSerial::applyFailures()
     for (const QString &mention : mentions) {
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
-    QVERIFY(!get<SerialControl>("Comm")->PortOpen());
+    QVERIFY(!get<SerialControl>("Comm")->isPortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
 }
@@ -148,7 +148,7 @@ void TestSerial::applyReopensWithNewSettings()
     get<QComboBox>("cmbRate")->setCurrentIndex(8);
     click("cmdPort");
     auto *comm = get<SerialControl>("Comm");
-    QVERIFY(comm->PortOpen());
+    QVERIFY(comm->isPortOpen());
     QCOMPARE(comm->settings(), QStringLiteral("38400,N,8,1"));
     QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
 }
@@ -171,33 +171,33 @@ void TestSerial::getAndClear()
     auto *comm = get<SerialControl>("Comm");
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
-    QTRY_COMPARE(comm->InBufferCount(), raw.size());
+    QTRY_COMPARE(comm->inputCount(), raw.size());
     click("cmdGet");
-    QCOMPARE(m_window->global().strCommRead, raw);
+    QCOMPARE(m_window->panelState().serialRead, raw);
     QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(label("lblRXHex")->text(),
              QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  D  "));
-    QVERIFY(m_window->global().strRxBuffer.isEmpty()); // Get does not collect
+    QVERIFY(m_window->panelState().receiveBuffer.isEmpty()); // Get does not collect
 
     // Nothing waiting: Get blanks the Receive area.
     click("cmdGet");
-    QVERIFY(m_window->global().strCommRead.isEmpty());
+    QVERIFY(m_window->panelState().serialRead.isEmpty());
     QVERIFY(label("lblRX")->text().isEmpty());
     QVERIFY(label("lblRXHex")->text().isEmpty());
     QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty());
 
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
-    QTRY_COMPARE(comm->InBufferCount(), 4);
+    QTRY_COMPARE(comm->inputCount(), 4);
     click("cmdGet");
     m_peer->write("discard me");
-    QTRY_COMPARE(comm->InBufferCount(), 10);
+    QTRY_COMPARE(comm->inputCount(), 10);
     click("cmdClear");
-    QCOMPARE(comm->InBufferCount(), 0);
+    QCOMPARE(comm->inputCount(), 0);
     QVERIFY(label("lblRX")->text().isEmpty());
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("keep"));
     click("cmdGet");
-    QVERIFY(m_window->global().strCommRead.isEmpty());
+    QVERIFY(m_window->panelState().serialRead.isEmpty());
 }
 
 void TestSerial::farEndHangUpClosesPort()
@@ -208,7 +208,7 @@ void TestSerial::farEndHangUpClosesPort()
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
     m_peer->hangUp();
-    QTRY_VERIFY(!comm->PortOpen());
+    QTRY_VERIFY(!comm->isPortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
     // The caption stays the state; the tooltip says why the port closed.
@@ -240,9 +240,9 @@ void TestSerial::unreadInputIsBounded()
     });
     pump.start(0);
     QTRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
-    QTRY_COMPARE(comm->InBufferCount(), SerialControl::kInputLimit);
+    QTRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
     click("cmdGet");
-    QCOMPARE(m_window->global().strCommRead.size(), SerialControl::kInputLimit);
+    QCOMPARE(m_window->panelState().serialRead.size(), SerialControl::kInputLimit);
     QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("were lost")), qPrintable(told.first()));
@@ -268,16 +268,16 @@ void TestSerial::lastReplyKeptAfterHangUp()
     auto *comm = get<SerialControl>("Comm");
     QFETCH(bool, clearFirst);
     m_peer->write("Camera 1\r\n");
-    QTRY_COMPARE(comm->InBufferCount(), 10);
+    QTRY_COMPARE(comm->inputCount(), 10);
     m_peer->hangUp();
-    QTRY_VERIFY(!comm->PortOpen());
+    QTRY_VERIFY(!comm->isPortOpen());
     if (clearFirst) {
         // Clear and a download start discard what was kept, as they discard any input.
-        QVERIFY(!comm->setInBufferCount(0));
+        QVERIFY(!comm->setInputCount(0));
     } else {
-        QCOMPARE(comm->Input(), std::optional<QByteArray>("Camera 1\r\n"));
+        QCOMPARE(comm->takeInput(), std::optional<QByteArray>("Camera 1\r\n"));
     }
-    QCOMPARE(comm->Input(), std::nullopt);
+    QCOMPARE(comm->takeInput(), std::nullopt);
 }
 
 void TestSerial::serialDownload()
@@ -286,14 +286,14 @@ void TestSerial::serialDownload()
     m_peer->answerWith(nameReply);
     // Waiting before the click is discarded.
     m_peer->write("stale\r");
-    QTRY_COMPARE(get<SerialControl>("Comm")->InBufferCount(), 6);
+    QTRY_COMPARE(get<SerialControl>("Comm")->inputCount(), 6);
     get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
     auto *timer = get<QTimer>("timeSrc");
     click("cmdSrcDownload");
     QVERIFY(timer->isActive());
     QTRY_VERIFY(!timer->isActive());
-    QCOMPARE(fileBytes(m_window->global().strSourceFile),
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
     QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
@@ -302,7 +302,7 @@ void TestSerial::serialDownload()
 void TestSerial::downloadOnClosedPortReportsOnce()
 {
     // The port never opened; the monitor has not ticked yet, so the controls are still usable.
-    m_window->EnableRouterControls(true);
+    m_window->enableRouterControls(true);
     get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
     auto *timer = get<QTimer>("timeDes");
     click("cmdDesDownload");
@@ -315,7 +315,7 @@ void TestSerial::downloadOnClosedPortReportsOnce()
     QCOMPARE(texts.filter(QStringLiteral("could not read")).size(), 1);
     QCOMPARE(texts.filter(QStringLiteral("could not send")).size(), 1);
     QVERIFY(label("lblTX")->text().isEmpty());
-    QVERIFY(!fileBytes(m_window->global().strDestinationFile));
+    QVERIFY(!fileBytes(m_window->panelState().destinationFile));
 }
 
 QTEST_MAIN(TestSerial)

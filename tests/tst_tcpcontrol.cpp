@@ -46,9 +46,9 @@ QTcpSocket *TestTcpControl::acceptPeer()
 
 void TestTcpControl::connectsAndCarriesBytes()
 {
-    QCOMPARE(m_ws->State(), kClosed);
-    m_ws->Connect();
-    QTRY_COMPARE(m_ws->State(), kConnected);
+    QCOMPARE(m_ws->state(), kClosed);
+    m_ws->connectToRouter();
+    QTRY_COMPARE(m_ws->state(), kConnected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
 
@@ -59,12 +59,12 @@ void TestTcpControl::connectsAndCarriesBytes()
         }
         return all;
     }();
-    QVERIFY(m_ws->SendData(everyByte));
+    QVERIFY(m_ws->send(everyByte));
     QTRY_COMPARE(peer->bytesAvailable(), everyByte.size());
     QCOMPARE(peer->readAll(), everyByte);
 
     QByteArray got;
-    connect(m_ws.get(), &TcpControl::DataArrival, this, [&] { got += m_ws->GetData(); });
+    connect(m_ws.get(), &TcpControl::dataArrived, this, [&] { got += m_ws->takeData(); });
     peer->write(everyByte);
     QTRY_COMPARE(got.size(), everyByte.size());
     QCOMPARE(got, everyByte);
@@ -72,16 +72,16 @@ void TestTcpControl::connectsAndCarriesBytes()
 
 void TestTcpControl::refusesSendUnlessConnected()
 {
-    QVERIFY(!m_ws->SendData("x"));
+    QVERIFY(!m_ws->send("x"));
     // While the attempt is under way the socket would buffer the bytes and send them later.
     m_ws->setRemoteHost(QStringLiteral("localhost"));
-    m_ws->Connect();
-    QVERIFY(m_ws->State() != kConnected);
-    QVERIFY(!m_ws->SendData(".RS1\r"));
-    QTRY_COMPARE(m_ws->State(), kConnected);
+    m_ws->connectToRouter();
+    QVERIFY(m_ws->state() != kConnected);
+    QVERIFY(!m_ws->send(".RS1\r"));
+    QTRY_COMPARE(m_ws->state(), kConnected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
-    QVERIFY(m_ws->SendData("ok"));
+    QVERIFY(m_ws->send("ok"));
     QTRY_COMPARE(peer->bytesAvailable(), 2);
     QCOMPARE(peer->readAll(), QByteArray("ok"));
 }
@@ -102,14 +102,14 @@ void TestTcpControl::failedAttemptsReadError()
         m_server->close(); // nobody listens on that port now
     }
     m_ws->setRemoteHost(host);
-    m_ws->Connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->State(), kError, 15000);
+    m_ws->connectToRouter();
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), kError, 15000);
     QVERIFY(!m_ws->lastError().isEmpty());
     // The outcome stays until Close.
     QTest::qWait(50);
-    QCOMPARE(m_ws->State(), kError);
-    m_ws->Close();
-    QCOMPARE(m_ws->State(), kClosed);
+    QCOMPARE(m_ws->state(), kError);
+    m_ws->close();
+    QCOMPARE(m_ws->state(), kClosed);
 }
 
 void TestTcpControl::attemptWithoutAnswerTimesOut()
@@ -122,52 +122,52 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
 
     m_ws->setConnectTimeout(std::chrono::milliseconds(500));
     m_ws->setRemotePort(port);
-    m_ws->Connect();
-    QVERIFY(m_ws->State() != kConnected);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->State(), kError, 5000);
+    m_ws->connectToRouter();
+    QVERIFY(m_ws->state() != kConnected);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), kError, 5000);
     QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
 }
 
 void TestTcpControl::peerCloseAfterData()
 {
-    m_ws->Connect();
+    m_ws->connectToRouter();
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
-    QTRY_COMPARE(m_ws->State(), kConnected);
+    QTRY_COMPARE(m_ws->state(), kConnected);
 
     QByteArray received;
     QList<int> statesAtArrival;
-    connect(m_ws.get(), &TcpControl::DataArrival, this, [&] {
-        statesAtArrival.append(m_ws->State());
-        received += m_ws->GetData();
+    connect(m_ws.get(), &TcpControl::dataArrived, this, [&] {
+        statesAtArrival.append(m_ws->state());
+        received += m_ws->takeData();
     });
     peer->write("last words\r");
     peer->disconnectFromHost();
-    QTRY_COMPARE(m_ws->State(), kPeerClosing);
+    QTRY_COMPARE(m_ws->state(), kPeerClosing);
     QCOMPARE(received, QByteArray("last words\r"));
     QVERIFY(!statesAtArrival.contains(kPeerClosing));
-    QVERIFY(!m_ws->SendData("x"));
+    QVERIFY(!m_ws->send("x"));
     QTest::qWait(50);
-    QCOMPARE(m_ws->State(), kPeerClosing);
+    QCOMPARE(m_ws->state(), kPeerClosing);
 }
 
 void TestTcpControl::closeAndReconnect()
 {
-    m_ws->Connect();
+    m_ws->connectToRouter();
     QTcpSocket *first = acceptPeer();
     QVERIFY(first);
-    QTRY_COMPARE(m_ws->State(), kConnected);
+    QTRY_COMPARE(m_ws->state(), kConnected);
     first->disconnectFromHost();
-    QTRY_COMPARE(m_ws->State(), kPeerClosing);
+    QTRY_COMPARE(m_ws->state(), kPeerClosing);
 
-    m_ws->Close();
-    QCOMPARE(m_ws->State(), kClosed);
-    m_ws->Connect();
-    QTRY_COMPARE(m_ws->State(), kConnected);
+    m_ws->close();
+    QCOMPARE(m_ws->state(), kClosed);
+    m_ws->connectToRouter();
+    QTRY_COMPARE(m_ws->state(), kConnected);
     QTcpSocket *second = acceptPeer();
     QVERIFY(second);
-    m_ws->Close();
-    QCOMPARE(m_ws->State(), kClosed);
+    m_ws->close();
+    QCOMPARE(m_ws->state(), kClosed);
     QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
 }
 

@@ -89,7 +89,7 @@ void TestWindow::startUp()
 
     QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
     QVERIFY(!get<QCheckBox>("chkCom(1)")->isChecked());
-    QVERIFY(m_window->global().blnUseTCP);
+    QVERIFY(m_window->panelState().useTcp);
     QVERIFY(get<QTimer>("timeStat")->isActive());
     QVERIFY(!get<QTimer>("timePort")->isActive());
     QVERIFY(get<QGroupBox>("Frame1")->isEnabled());
@@ -112,8 +112,8 @@ void TestWindow::startUp()
         QCOMPARE(get<QCheckBox>(name.constData())->isChecked(), level <= 3);
     }
     const QString folder = QDir::toNativeSeparators(m_dir->path()) + QDir::separator();
-    QCOMPARE(m_window->global().strSourceFile, folder + QStringLiteral("Source.txt"));
-    QCOMPARE(m_window->global().strDestinationFile, folder + QStringLiteral("Destination.txt"));
+    QCOMPARE(m_window->panelState().sourceFile, folder + QStringLiteral("Source.txt"));
+    QCOMPARE(m_window->panelState().destinationFile, folder + QStringLiteral("Destination.txt"));
 
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -186,14 +186,14 @@ void TestWindow::modeSwitch()
     QFETCH(bool, tcpAfter);
     if (startSerial) {
         click("chkCom(1)");
-        QVERIFY(!m_window->global().blnUseTCP);
+        QVERIFY(!m_window->panelState().useTcp);
     }
     const QByteArray name = "chkCom(" + QByteArray::number(clicked) + ")";
     click(name.constData());
 
     QCOMPARE(get<QCheckBox>("chkCom(0)")->isChecked(), tcpAfter);
     QCOMPARE(get<QCheckBox>("chkCom(1)")->isChecked(), !tcpAfter);
-    QCOMPARE(m_window->global().blnUseTCP, tcpAfter);
+    QCOMPARE(m_window->panelState().useTcp, tcpAfter);
     QCOMPARE(get<QGroupBox>("Frame1")->isEnabled(), tcpAfter);
     QCOMPARE(get<QWidget>("cmdConnect")->isEnabled(), tcpAfter);
     QCOMPARE(get<QGroupBox>("Frame2")->isEnabled(), !tcpAfter);
@@ -222,7 +222,7 @@ void TestWindow::routerControlsFollowFrames()
     }
     QCOMPARE(names, kSet);
 
-    m_window->EnableRouterControls(false);
+    m_window->enableRouterControls(false);
     for (const QByteArray &name : kSet) {
         QVERIFY2(!get<QWidget>(name.constData())->isEnabled(), name.constData());
     }
@@ -234,7 +234,7 @@ void TestWindow::routerControlsFollowFrames()
     QVERIFY(get<QWidget>("chkCom(0)")->isEnabled());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 
-    m_window->EnableRouterControls(true);
+    m_window->enableRouterControls(true);
     for (const QByteArray &name : kSet) {
         QVERIFY2(get<QWidget>(name.constData())->isEnabled(), name.constData());
     }
@@ -257,7 +257,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
     peer->write("bye\r");
     peer->disconnectFromHost();
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("bye\r"));
+    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("bye\r"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("cmdClose")->isEnabled());
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
@@ -338,7 +338,7 @@ void TestWindow::receivedChunksAndRawBytes()
     QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
-    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("ABCD"));
+    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("ABCD"));
 
     const QByteArray raw("<b>x</b>\0\xff", 10);
     peer->write(raw);
@@ -346,7 +346,7 @@ void TestWindow::receivedChunksAndRawBytes()
                  QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
-    QCOMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("ABCD") + raw);
+    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("ABCD") + raw);
     // Receiving leaves the Transmit area alone.
     QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
 }
@@ -362,7 +362,7 @@ void TestWindow::largeChunkShownWhole()
         chunk += "Camera " + QByteArray::number(i) + ' ';
     }
     peer->write(chunk);
-    QTRY_COMPARE(m_window->global().strRxBuffer.size(), chunk.size());
+    QTRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
     QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QString::fromLatin1(chunk));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(chunk.first(512)));
     QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
@@ -379,7 +379,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     int arrivals = 0;
-    connect(m_window->findChild<TcpControl *>(), &TcpControl::DataArrival, this,
+    connect(m_window->findChild<TcpControl *>(), &TcpControl::dataArrived, this,
             [&] { ++arrivals; });
     QSignalSpy updates(get<QLineEdit>("txtRX"), &QLineEdit::textChanged);
     QTimer trickle;
@@ -393,7 +393,8 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     });
     trickle.start(3);
     QTRY_VERIFY(!trickle.isActive());
-    QTRY_COMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("abcdefghijklmnopqrstuvwxyz"));
+    QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(),
+                 QByteArray("abcdefghijklmnopqrstuvwxyz"));
     QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("7A  "));
@@ -448,7 +449,7 @@ void TestWindow::modeSwitchKeepsConnection()
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     click("chkCom(1)");
     peer->write("still here");
-    QTRY_COMPARE(m_window->global().strRxBuffer.bytes(), QByteArray("still here"));
+    QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("still here"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
     click("chkCom(0)");
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));

@@ -57,48 +57,46 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     setWindowIcon(QIcon(QPixmap::fromImage(iconImage(kIconSize))));
     buildControls(this, *this);
 
-    ws = new TcpControl(this);
-    Comm = new SerialControl(this);
-    Comm->setSettings(kDefaultSerialSettings);
+    m_tcp = new TcpControl(this);
+    m_serial = new SerialControl(this);
+    m_serial->setSettings(kDefaultSerialSettings);
     timeStat = new toolkit::Timer(kStatInterval, true, this);
     timePort = new toolkit::Timer(kPortInterval, true, this);
     timeSrc = new toolkit::Timer(kDownloadInterval, false, this);
     timeDes = new toolkit::Timer(kDownloadInterval, false, this);
-    ws->setObjectName(QStringLiteral("ws"));
-    Comm->setObjectName(QStringLiteral("Comm"));
+    m_tcp->setObjectName(QStringLiteral("ws"));
+    m_serial->setObjectName(QStringLiteral("Comm"));
     timeStat->setObjectName(QStringLiteral("timeStat"));
     timePort->setObjectName(QStringLiteral("timePort"));
     timeSrc->setObjectName(QStringLiteral("timeSrc"));
     timeDes->setObjectName(QStringLiteral("timeDes"));
     m_sourceDownload = {
-        NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd, &m_global.strSourceFile,
+        NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd, &m_state.sourceFile,
         new NamesFileWriter(this)};
-    m_destinationDownload = {NamesDownload::Kind::Destination,
-                             timeDes,
-                             cmbDesStart,
-                             cmbDesEnd,
-                             &m_global.strDestinationFile,
-                             new NamesFileWriter(this)};
+    m_destinationDownload = {
+        NamesDownload::Kind::Destination, timeDes, cmbDesStart, cmbDesEnd, &m_state.destinationFile,
+        new NamesFileWriter(this)};
 
     for (int index = 0; index < 2; ++index) {
         // toggled fires inside a write from code too, which the mode handler relies on.
-        connect(chkCom[index], &QCheckBox::toggled, this, [this, index] { chkCom_Click(index); });
+        connect(chkCom[index], &QCheckBox::toggled, this,
+                [this, index] { onConnectionModeClicked(index); });
     }
-    connect(cmdConnect, &QPushButton::clicked, this, &frmRTR::cmdConnect_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmRTR::cmdClose_Click);
-    connect(timeStat, &QTimer::timeout, this, &frmRTR::timeStat_Timer);
-    connect(ws, &TcpControl::DataArrival, this, &frmRTR::ws_DataArrival);
+    connect(cmdConnect, &QPushButton::clicked, this, &frmRTR::onConnectClicked);
+    connect(cmdClose, &QPushButton::clicked, this, &frmRTR::onCloseClicked);
+    connect(timeStat, &QTimer::timeout, this, &frmRTR::onStatusTick);
+    connect(m_tcp, &TcpControl::dataArrived, this, &frmRTR::onTcpDataArrival);
     txtRX->setMaxLength(int(kWholeChunkBound));
     m_arrivalShow = new QTimer(this);
     m_arrivalShow->setSingleShot(true);
     m_arrivalShow->setTimerType(Qt::PreciseTimer);
     connect(m_arrivalShow, &QTimer::timeout, this,
-            [this] { ShowReceived(std::exchange(m_arrivalDue, QByteArray())); });
-    connect(cmdPort, &QPushButton::clicked, this, &frmRTR::cmdPort_Click);
-    connect(cmdGet, &QPushButton::clicked, this, &frmRTR::cmdGet_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmRTR::cmdClear_Click);
-    connect(timePort, &QTimer::timeout, this, &frmRTR::timePort_Timer);
-    connect(cmdTake, &QPushButton::clicked, this, &frmRTR::cmdTake_Click);
+            [this] { showReceived(std::exchange(m_arrivalDue, QByteArray())); });
+    connect(cmdPort, &QPushButton::clicked, this, &frmRTR::onPortClicked);
+    connect(cmdGet, &QPushButton::clicked, this, &frmRTR::onGetClicked);
+    connect(cmdClear, &QPushButton::clicked, this, &frmRTR::onClearClicked);
+    connect(timePort, &QTimer::timeout, this, &frmRTR::onPortTick);
+    connect(cmdTake, &QPushButton::clicked, this, &frmRTR::onTakeClicked);
     connect(cmdSrcDownload, &QPushButton::clicked, this,
             [this] { startDownload(m_sourceDownload); });
     connect(cmdDesDownload, &QPushButton::clicked, this,
@@ -109,21 +107,21 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
         connect(download->writer, &NamesFileWriter::finished, this,
                 [this, download] { namesFileWritten(*download); });
     }
-    connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::cmdMakeRTR_Click);
+    connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::onMakeClicked);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);
-    connect(Comm, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);
+    connect(m_serial, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);
 
-    Form_Load();
+    setUpForm();
 }
 
-void frmRTR::Form_Load()
+void frmRTR::setUpForm()
 {
     setWindowTitle(
         windowTitle() +
         QStringLiteral(" V.%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision));
-    chkCom_Click(1);
-    m_global.blnUseTCP = true;
+    onConnectionModeClicked(1);
+    m_state.useTcp = true;
 
     for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->addItem(QString::number(port));
@@ -136,11 +134,11 @@ void frmRTR::Form_Load()
     cmbStop->setCurrentIndex(serialchoices::kPresetStopBits);
 
     const QString folder = QDir::toNativeSeparators(m_filesFolder) + QDir::separator();
-    m_global.strSourceFile = folder + kSourceFileName;
-    m_global.strDestinationFile = folder + kDestinationFileName;
+    m_state.sourceFile = folder + kSourceFileName;
+    m_state.destinationFile = folder + kDestinationFileName;
     // Where each button writes, so that an operator can always find the file.
-    cmdSrcDownload->setToolTip(m_global.strSourceFile);
-    cmdDesDownload->setToolTip(m_global.strDestinationFile);
+    cmdSrcDownload->setToolTip(m_state.sourceFile);
+    cmdDesDownload->setToolTip(m_state.destinationFile);
     cmdMakeRTR->setToolTip(tables::inputListPath(m_filesFolder, tables::kFirstCheckedRouter) +
                            u'\n' +
                            tables::outputListPath(m_filesFolder, tables::kFirstCheckedRouter));
@@ -163,7 +161,7 @@ void frmRTR::Form_Load()
 void frmRTR::nameListedPorts()
 {
     for (int port = kFirstPort; port <= kLastPort; ++port) {
-        cmbPort->setItemData(port - kFirstPort, Comm->deviceName(port), Qt::ToolTipRole);
+        cmbPort->setItemData(port - kFirstPort, m_serial->deviceName(port), Qt::ToolTipRole);
     }
 }
 
@@ -184,7 +182,7 @@ bool frmRTR::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cmbPort && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                           Comm->deviceName(cmbPort->currentIndex() + kFirstPort), cmbPort);
+                           m_serial->deviceName(cmbPort->currentIndex() + kFirstPort), cmbPort);
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -195,29 +193,29 @@ void frmRTR::paintEvent(QPaintEvent *)
     paintForm(this, *this);
 }
 
-void frmRTR::chkCom_Click(int index)
+void frmRTR::onConnectionModeClicked(int index)
 {
     if (index == 0) {
         if (chkCom[0]->isChecked()) {
-            m_global.blnUseTCP = true;
+            m_state.useTcp = true;
             chkCom[1]->setChecked(false);
         } else {
-            m_global.blnUseTCP = false;
+            m_state.useTcp = false;
             chkCom[1]->setChecked(true);
         }
     } else {
         if (chkCom[1]->isChecked()) {
             chkCom[0]->setChecked(false);
-            m_global.blnUseTCP = false;
+            m_state.useTcp = false;
         } else {
             chkCom[0]->setChecked(true);
-            m_global.blnUseTCP = true;
+            m_state.useTcp = true;
         }
     }
-    ApplyConnectionMode();
+    applyConnectionMode();
 }
 
-void frmRTR::ApplyConnectionMode()
+void frmRTR::applyConnectionMode()
 {
     auto setGroup = [](const auto &group, toolkit::Timer *timer, bool on) {
         for (QWidget *widget : group) {
@@ -225,7 +223,7 @@ void frmRTR::ApplyConnectionMode()
         }
         timer->setEnabled(on);
     };
-    const bool tcp = m_global.blnUseTCP;
+    const bool tcp = m_state.useTcp;
     if (tcp) {
         setGroup(tcpGroup(), timeStat, true);
         setGroup(serialGroup(), timePort, false);
@@ -235,7 +233,7 @@ void frmRTR::ApplyConnectionMode()
     }
 }
 
-void frmRTR::EnableRouterControls(bool enabled)
+void frmRTR::enableRouterControls(bool enabled)
 {
     for (QWidget *widget : routerControlSet()) {
         widget->setEnabled(enabled);

@@ -2,10 +2,10 @@
 
 #include "app/commandline.h"
 #include "app/controltable.h"
-#include "app/global.h"
-#include "core/globals.h"
+#include "app/panelstate.h"
 #include "core/namesfilewriter.h"
 #include "core/namesrun.h"
+#include "core/porttables.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -20,8 +20,8 @@ namespace toolkit {
 class Timer;
 }
 
-// The panel's one window. Handlers are named by control and event; each stays short and calls
-// the logic of the core and the links.
+// The panel's one window. Handlers are named for what the operator did (onTakeClicked,
+// onStatusTick); each stays short and calls the logic of the core and the links.
 class frmRTR : public QWidget, private FormControls
 {
     Q_OBJECT
@@ -31,16 +31,16 @@ public:
     // Presets the address, port and serial port the command line gave.
     void applyCommandLine(const CommandLine &line);
 
-    const Global &global() const { return m_global; }
+    const PanelState &panelState() const { return m_state; }
 
     // The controls that follow the link state, in the order they are switched.
     using FormControls::routerControlSet;
-    void EnableRouterControls(bool enabled);
+    void enableRouterControls(bool enabled);
 
     // The port tables; nothing in the window assigns entries, so tests fill them here.
-    tables::Globals &globals() { return m_tables; }
+    tables::PortTables &portTables() { return m_tables; }
     // The duplicate check with its bar and message box, as the Make command runs it.
-    void ValidateAssignments();
+    void validateAssignments();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,60 +49,60 @@ protected:
 private:
     struct Download;
 
-    void Form_Load();
+    void setUpForm();
 
     // Connection mode.
-    void chkCom_Click(int index);
-    void ApplyConnectionMode();
+    void onConnectionModeClicked(int index);
+    void applyConnectionMode();
 
-    // Send path and traffic display. SendCommand is false only when the link refused the bytes
+    // Send path and traffic display. sendCommand is false only when the link refused the bytes
     // (a text of nothing but spaces is not sent, and that is no failure).
-    bool SendCommand(const QByteArray &text);
-    void ShowTransmitted(const QByteArray &text);
-    void ShowReceived(const QByteArray &text);
+    bool sendCommand(const QByteArray &text);
+    void showTransmitted(const QByteArray &text);
+    void showReceived(const QByteArray &text);
     // Unasked traffic is shown at most at a screen's rate (less often when an update is costly):
     // the last chunk of each interval, so that a trickling or flooding router does not lay out
     // and repaint the labels more often than they can be seen. What the Receive area shows after
-    // each update is what ShowReceived would show.
+    // each update is what showReceived would show.
     void showArrival(const QByteArray &data);
     // Blanks the received labels, and drops an update still due.
     void clearReceivedLabels();
-    // Appends to strRxBuffer, which is bounded; a run that loses data to the bound is told.
+    // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
 
     // TCP link.
-    void cmdConnect_Click();
-    void cmdClose_Click();
-    void timeStat_Timer();
-    void ws_DataArrival();
+    void onConnectClicked();
+    void onCloseClicked();
+    void onStatusTick();
+    void onTcpDataArrival();
 
     // Serial link. Each port list item's tooltip names the device it opens.
     void nameListedPorts();
-    void cmdPort_Click();
-    void timePort_Timer();
-    void cmdGet_Click();
+    void onPortClicked();
+    void onPortTick();
+    void onGetClicked();
     // Reads the serial input; tells the operator once when input was lost to its bound.
     std::optional<QByteArray> readSerialInput();
-    void cmdClear_Click();
+    void onClearClicked();
 
     // Take and name downloads.
-    void cmdTake_Click();
+    void onTakeClicked();
     void startDownload(Download &download);
     void tickDownload(Download &download);
     void finishDownload(Download &download);
     void namesFileWritten(const Download &download);
 
     // Router list files.
-    void cmdMakeRTR_Click();
+    void onMakeClicked();
 
-    Global m_global;
-    tables::Globals m_tables;
+    PanelState m_state;
+    tables::PortTables m_tables;
     QString m_filesFolder;
 
-    TcpControl *ws;
-    SerialControl *Comm;
+    TcpControl *m_tcp;
+    SerialControl *m_serial;
     toolkit::Timer *timeStat;
     toolkit::Timer *timePort;
     toolkit::Timer *timeSrc;

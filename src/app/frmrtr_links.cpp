@@ -42,7 +42,7 @@ QString showable(QByteArrayView bytes, qsizetype bound = kShownBytes)
 
 QString showableDump(QByteArrayView bytes)
 {
-    return QString::fromLatin1(HexDump(bytes.first(qMin(bytes.size(), kShownBytes))));
+    return QString::fromLatin1(hexDump(bytes.first(qMin(bytes.size(), kShownBytes))));
 }
 
 // Only the space character is trimmed; other control characters are content.
@@ -66,28 +66,28 @@ bool usableHost(const QString &host)
 
 } // namespace
 
-bool frmRTR::SendCommand(const QByteArray &text)
+bool frmRTR::sendCommand(const QByteArray &text)
 {
     // Nothing but spaces: nothing to send.
     if (std::all_of(text.begin(), text.end(), [](char ch) { return ch == ' '; })) {
         return true;
     }
-    const bool sent = m_global.blnUseTCP ? ws->SendData(text) : Comm->Output(text);
+    const bool sent = m_state.useTcp ? m_tcp->send(text) : m_serial->send(text);
     if (!sent) {
         // Not shown as sent: the Transmit area keeps the last command that did go out.
         return false;
     }
-    ShowTransmitted(text);
+    showTransmitted(text);
     return true;
 }
 
-void frmRTR::ShowTransmitted(const QByteArray &text)
+void frmRTR::showTransmitted(const QByteArray &text)
 {
     lblTX->setText(showable(text));
     lblTXHex->setText(showableDump(text));
 }
 
-void frmRTR::ShowReceived(const QByteArray &text)
+void frmRTR::showReceived(const QByteArray &text)
 {
     m_arrivalShow->stop();
     m_arrivalDue.clear();
@@ -109,7 +109,7 @@ void frmRTR::showArrival(const QByteArray &data)
     }
     const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : m_arrivalGapMs;
     if (since >= m_arrivalGapMs) {
-        ShowReceived(data);
+        showReceived(data);
         return;
     }
     m_arrivalDue = data;
@@ -130,9 +130,9 @@ void frmRTR::reportError(const QString &text)
     toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
 }
 
-void frmRTR::cmdConnect_Click()
+void frmRTR::onConnectClicked()
 {
-    ws->Close();
+    m_tcp->close();
     const QString host = trimSpaces(txtIP->text());
     const std::optional<qint32> port =
         numtext::toLong(numtext::readNumberPrefix(txtPort->text(), numtext::Exponent::No));
@@ -149,71 +149,71 @@ void frmRTR::cmdConnect_Click()
                         .arg(txtIP->text()));
         return;
     }
-    ws->setRemoteHost(host);
-    ws->setRemotePort(static_cast<quint16>(*port));
-    ws->Connect();
+    m_tcp->setRemoteHost(host);
+    m_tcp->setRemotePort(static_cast<quint16>(*port));
+    m_tcp->connectToRouter();
 }
 
-void frmRTR::cmdClose_Click()
+void frmRTR::onCloseClicked()
 {
-    ws->Close();
+    m_tcp->close();
 }
 
-void frmRTR::timeStat_Timer()
+void frmRTR::onStatusTick()
 {
-    const TcpStatus status = tcpStatus(static_cast<qint16>(ws->State()));
+    const TcpStatus status = tcpStatus(static_cast<qint16>(m_tcp->state()));
     lblStat->setText(status.caption);
-    lblStat->setToolTip(ws->lastError());
+    lblStat->setToolTip(m_tcp->lastError());
     cmdConnect->setEnabled(!status.up);
     cmdClose->setEnabled(status.up);
     cmdTake->setEnabled(status.up);
     cmdGet->setEnabled(false);
     cmdClear->setEnabled(false);
-    EnableRouterControls(status.up);
+    enableRouterControls(status.up);
 }
 
-void frmRTR::ws_DataArrival()
+void frmRTR::onTcpDataArrival()
 {
-    const QByteArray data = ws->GetData();
+    const QByteArray data = m_tcp->takeData();
     keepReceived(data);
     showArrival(data);
 }
 
-void frmRTR::cmdPort_Click()
+void frmRTR::onPortClicked()
 {
     auto fail = [this] {
         toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle,
-                                 Comm->errorDescription());
+                                 m_serial->errorDescription());
     };
-    if (Comm->PortOpen() && !Comm->setPortOpen(false)) {
+    if (m_serial->isPortOpen() && !m_serial->setPortOpen(false)) {
         return fail();
     }
     const QString settings = serialSettingsText(cmbRate->currentIndex(), cmbParity->currentIndex(),
                                                 cmbSize->currentIndex(), cmbStop->currentIndex());
-    Comm->setCommPort(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
-    if (!Comm->setSettings(settings)) {
+    m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
+    if (!m_serial->setSettings(settings)) {
         return fail();
     }
-    if (!Comm->setPortOpen(true)) {
+    if (!m_serial->setPortOpen(true)) {
         return fail();
     }
 }
 
-void frmRTR::timePort_Timer()
+void frmRTR::onPortTick()
 {
-    const bool open = Comm->PortOpen();
+    const bool open = m_serial->isPortOpen();
     lblPort->setText(open ? kPortOpenCaption : kPortClosedCaption);
-    lblPort->setToolTip(Comm->closeReason());
+    lblPort->setToolTip(m_serial->closeReason());
     cmdTake->setEnabled(open);
     cmdGet->setEnabled(open);
     cmdClear->setEnabled(open);
-    EnableRouterControls(open);
+    enableRouterControls(open);
 }
 
 std::optional<QByteArray> frmRTR::readSerialInput()
 {
-    std::optional<QByteArray> input = Comm->Input();
-    if (const qint64 dropped = Comm->takeDroppedCount(); dropped > 0) {
+    std::optional<QByteArray> input = m_serial->takeInput();
+    if (const qint64 dropped = m_serial->takeDroppedCount(); dropped > 0) {
         reportError(tr("%1 bytes from the serial port were lost: they came while %2 bytes were "
                        "already waiting to be read.")
                         .arg(dropped)
@@ -222,19 +222,19 @@ std::optional<QByteArray> frmRTR::readSerialInput()
     return input;
 }
 
-void frmRTR::cmdGet_Click()
+void frmRTR::onGetClicked()
 {
     const std::optional<QByteArray> input = readSerialInput();
     if (!input) {
         reportError(tr("Nothing could be read: the serial port is not open."));
         return;
     }
-    m_global.strCommRead = *input;
-    ShowReceived(m_global.strCommRead);
+    m_state.serialRead = *input;
+    showReceived(m_state.serialRead);
 }
 
-void frmRTR::cmdClear_Click()
+void frmRTR::onClearClicked()
 {
-    Comm->setInBufferCount(0);
+    m_serial->setInputCount(0);
     clearReceivedLabels();
 }

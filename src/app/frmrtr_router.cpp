@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-void frmRTR::cmdTake_Click()
+void frmRTR::onTakeClicked()
 {
     std::array<bool, kLevelCount> levels{};
     for (int level = 1; level <= kLevelCount; ++level) {
@@ -21,7 +21,7 @@ void frmRTR::cmdTake_Click()
     }
     const QByteArray request = composeTakeRequest(levels, cmbSRC->currentText().toLatin1(),
                                                   cmbDES->currentText().toLatin1());
-    if (!SendCommand(BuildTakeCommand(request))) {
+    if (!sendCommand(takeCommand(request))) {
         reportError(tr("The command could not be sent: the router link is down."));
     }
 }
@@ -33,8 +33,8 @@ void frmRTR::startDownload(Download &download)
     download.writer->cancel();
     download.oldFileKept = !QFile::remove(*download.file) && QFileInfo::exists(*download.file);
     m_names.start(download.kind, download.startList->currentIndex());
-    m_global.strRxBuffer.clear();
-    Comm->setInBufferCount(0);
+    m_state.receiveBuffer.clear();
+    m_serial->setInputCount(0);
     clearReceivedLabels();
     download.timer->setEnabled(true);
     cmdSrcDownload->setEnabled(false);
@@ -43,7 +43,7 @@ void frmRTR::startDownload(Download &download)
 
 void frmRTR::keepReceived(const QByteArray &data)
 {
-    if (m_global.strRxBuffer.append(data) && m_names.dataDropped()) {
+    if (m_state.receiveBuffer.append(data) && m_names.dataDropped()) {
         reportError(tr("The router sent more than the panel keeps during the download: the "
                        "oldest data was dropped and is missing from the names file."));
     }
@@ -51,7 +51,7 @@ void frmRTR::keepReceived(const QByteArray &data)
 
 void frmRTR::tickDownload(Download &download)
 {
-    if (!m_global.blnUseTCP) {
+    if (!m_state.useTcp) {
         if (const std::optional<QByteArray> input = readSerialInput(); !input) {
             // Counts as nothing received; the run goes on.
             if (m_names.readFailed(download.kind)) {
@@ -60,14 +60,14 @@ void frmRTR::tickDownload(Download &download)
             }
         } else if (!input->isEmpty()) {
             keepReceived(*input);
-            ShowReceived(*input);
+            showReceived(*input);
         }
     }
     const std::optional<QByteArray> request =
         m_names.tick(download.kind, download.endList->currentIndex());
     if (!request) {
         finishDownload(download);
-    } else if (SendCommand(*request)) {
+    } else if (sendCommand(*request)) {
         m_names.sent(download.kind);
     } else if (m_names.sendFailed(download.kind)) {
         reportError(tr("The download could not send its requests: the router link is down. "
@@ -81,7 +81,7 @@ void frmRTR::finishDownload(Download &download)
     cmdSrcDownload->setEnabled(true);
     cmdDesDownload->setEnabled(true);
     QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
-    download.writer->start(*download.file, m_global.strRxBuffer);
+    download.writer->start(*download.file, m_state.receiveBuffer);
 }
 
 void frmRTR::namesFileWritten(const Download &download)

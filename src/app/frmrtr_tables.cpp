@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QProgressBar>
 
-void frmRTR::ValidateAssignments()
+void frmRTR::validateAssignments()
 {
     const std::optional<tables::Duplicate> duplicate =
         tables::findFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
@@ -24,17 +24,17 @@ void frmRTR::ValidateAssignments()
     m_tables.blnMakeFailed = true;
 }
 
-void frmRTR::cmdMakeRTR_Click()
+void frmRTR::onMakeClicked()
 {
-    tables::InitRouterTables(m_tables, tables::kFirstCheckedRouter);
+    tables::resetRouterTables(m_tables, tables::kFirstCheckedRouter);
     m_tables.blnMakeFailed = false;
-    ValidateAssignments();
+    validateAssignments();
     progBar->setValue(0);
     if (m_tables.blnMakeFailed) {
         return;
     }
     QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
-    if (const auto failure = tables::WriteListFiles(m_tables, m_filesFolder)) {
+    if (const auto failure = tables::writeListFiles(m_tables, m_filesFolder)) {
         reportError(tr("The list file \"%1\" could not be written: %2")
                         .arg(failure->file, failure->reason));
     }

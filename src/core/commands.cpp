@@ -31,17 +31,17 @@ std::optional<qint16> readField(QByteArrayView request, qsizetype at)
 
 } // namespace
 
-QByteArray BuildReadSourceRequest(qint16 n)
+QByteArray readSourceRequest(qint16 n)
 {
     return readRequest(".RS", n);
 }
 
-QByteArray BuildReadDestinationRequest(qint16 n)
+QByteArray readDestinationRequest(qint16 n)
 {
     return readRequest(".RD", n);
 }
 
-QByteArray BuildTakeCommand(QByteArrayView request)
+QByteArray takeCommand(QByteArrayView request)
 {
     const std::optional<qint16> source = readField(request, kSourceAt);
     const std::optional<qint16> destination = readField(request, kDestinationAt);

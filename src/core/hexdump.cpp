@@ -1,6 +1,6 @@
 #include "core/hexdump.h"
 
-QByteArray HexDump(QByteArrayView text)
+QByteArray hexDump(QByteArrayView text)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     QByteArray result;

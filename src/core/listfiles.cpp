@@ -26,15 +26,15 @@ void addString(QByteArray &line, const QByteArray &text)
 template <typename Entry> QByteArray commonItems(const Entry &entry)
 {
     QByteArray line;
-    addBool(line, entry.blnAssigned);
+    addBool(line, entry.assigned);
     line += ',';
-    addString(line, entry.strIconFile);
+    addString(line, entry.iconFile);
     line += ',';
-    addString(line, entry.strName);
+    addString(line, entry.name);
     line += ',';
-    line += QByteArray::number(entry.intPhysical);
+    line += QByteArray::number(entry.physical);
     line += ',';
-    addString(line, entry.strShortName);
+    addString(line, entry.shortName);
     return line;
 }
 
@@ -56,21 +56,21 @@ std::optional<QByteArray> listFile(EntryOf entryOf, Line lineOf)
 template <typename EntryOf> bool anyAssigned(EntryOf entryOf)
 {
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
-        if (const auto *entry = entryOf(n); entry && entry->blnAssigned) {
+        if (const auto *entry = entryOf(n); entry && entry->assigned) {
             return true;
         }
     }
     return false;
 }
 
-auto inputsOf(const Globals &globals, int router)
+auto inputsOf(const PortTables &portTables, int router)
 {
-    return [&globals, router](int n) { return globals.InputTable(router, n); };
+    return [&portTables, router](int n) { return portTables.inputEntry(router, n); };
 }
 
-auto outputsOf(const Globals &globals, int router)
+auto outputsOf(const PortTables &portTables, int router)
 {
-    return [&globals, router](int n) { return globals.OutputTable(router, n); };
+    return [&portTables, router](int n) { return portTables.outputEntry(router, n); };
 }
 
 QString listPath(const QString &folder, const char *stem, int router)
@@ -84,7 +84,7 @@ QString listPath(const QString &folder, const char *stem, int router)
 QByteArray inputListLine(const InputEntry &entry)
 {
     QByteArray line = commonItems(entry);
-    for (const bool level : entry.blnLevel) {
+    for (const bool level : entry.levels) {
         line += ',';
         addBool(line, level);
     }
@@ -96,14 +96,14 @@ QByteArray outputListLine(const OutputEntry &entry)
     return commonItems(entry);
 }
 
-std::optional<QByteArray> inputListFile(const Globals &globals, int router)
+std::optional<QByteArray> inputListFile(const PortTables &portTables, int router)
 {
-    return listFile(inputsOf(globals, router), inputListLine);
+    return listFile(inputsOf(portTables, router), inputListLine);
 }
 
-std::optional<QByteArray> outputListFile(const Globals &globals, int router)
+std::optional<QByteArray> outputListFile(const PortTables &portTables, int router)
 {
-    return listFile(outputsOf(globals, router), outputListLine);
+    return listFile(outputsOf(portTables, router), outputListLine);
 }
 
 QString inputListPath(const QString &folder, int router)
@@ -116,7 +116,7 @@ QString outputListPath(const QString &folder, int router)
     return listPath(folder, "RT-OUT", router);
 }
 
-std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder)
+std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder)
 {
     auto write = [](const QString &path,
                     const std::optional<QByteArray> &contents) -> std::optional<ListFileFailure> {
@@ -127,15 +127,15 @@ std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QStr
         return std::nullopt;
     };
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
-        if (anyAssigned(inputsOf(globals, r))) {
-            if (auto failure = write(inputListPath(folder, r), inputListFile(globals, r))) {
+        if (anyAssigned(inputsOf(portTables, r))) {
+            if (auto failure = write(inputListPath(folder, r), inputListFile(portTables, r))) {
                 return failure;
             }
         }
     }
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
-        if (anyAssigned(outputsOf(globals, r))) {
-            if (auto failure = write(outputListPath(folder, r), outputListFile(globals, r))) {
+        if (anyAssigned(outputsOf(portTables, r))) {
+            if (auto failure = write(outputListPath(folder, r), outputListFile(portTables, r))) {
                 return failure;
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/globals.h"
+#include "core/porttables.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +16,8 @@ QByteArray outputListLine(const OutputEntry &entry);
 
 // A router's whole list file: entries 1 to 1024, each line ended by CR LF. Empty for a router
 // outside 0 to 8, which the tables refuse.
-std::optional<QByteArray> inputListFile(const Globals &globals, int router);
-std::optional<QByteArray> outputListFile(const Globals &globals, int router);
+std::optional<QByteArray> inputListFile(const PortTables &portTables, int router);
+std::optional<QByteArray> outputListFile(const PortTables &portTables, int router);
 
 QString inputListPath(const QString &folder, int router);
 QString outputListPath(const QString &folder, int router);
@@ -30,6 +30,6 @@ struct ListFileFailure
 
 // Writes each checked router's input file, then each output file, only when that table holds an
 // assigned entry. Stops at the first file that cannot be written; files finished before it stay.
-std::optional<ListFileFailure> WriteListFiles(const Globals &globals, const QString &folder);
+std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder);
 
 } // namespace tables

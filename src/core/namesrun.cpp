@@ -6,19 +6,19 @@
 
 void NamesDownload::start(Kind kind, int first)
 {
-    m_intDownloadIndex = static_cast<qint16>(first);
+    m_nextEntry = static_cast<qint16>(first);
     run(kind) = Run{true};
 }
 
 std::optional<QByteArray> NamesDownload::tick(Kind kind, int end)
 {
-    ++m_intDownloadIndex;
-    if (m_intDownloadIndex > end + 1) {
+    ++m_nextEntry;
+    if (m_nextEntry > end + 1) {
         run(kind).running = false;
         return std::nullopt;
     }
-    return kind == Kind::Source ? BuildReadSourceRequest(m_intDownloadIndex)
-                                : BuildReadDestinationRequest(m_intDownloadIndex);
+    return kind == Kind::Source ? readSourceRequest(m_nextEntry)
+                                : readDestinationRequest(m_nextEntry);
 }
 
 bool NamesDownload::dataDropped()

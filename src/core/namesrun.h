@@ -21,7 +21,7 @@ public:
     // counter has passed the number at end, the end list's index as it stands now.
     std::optional<QByteArray> tick(Kind kind, int end);
     bool running(Kind kind) const { return run(kind).running; }
-    qint16 intDownloadIndex() const { return m_intDownloadIndex; }
+    qint16 nextEntry() const { return m_nextEntry; }
 
     // A request of kind's run went out; the count is what the run can expect back.
     void sent(Kind kind) { ++run(kind).requestsSent; }
@@ -46,6 +46,6 @@ private:
     Run &run(Kind kind) { return m_runs[static_cast<size_t>(kind)]; }
     const Run &run(Kind kind) const { return m_runs[static_cast<size_t>(kind)]; }
 
-    qint16 m_intDownloadIndex = 0;
+    qint16 m_nextEntry = 0;
     std::array<Run, 2> m_runs{};
 };

@@ -11,25 +11,24 @@ constexpr qint32 kUnassigned = -1;
 // that the pair tests run over two small arrays; unassigned entries never match.
 qint32 sourceKey(const InputEntry &entry)
 {
-    if (!entry.blnAssigned) {
+    if (!entry.assigned) {
         return kUnassigned;
     }
     qint32 levels = 0;
     for (int level = 0; level < kLevelCount; ++level) {
-        levels |= entry.blnLevel[static_cast<size_t>(level)] ? (1 << level) : 0;
+        levels |= entry.levels[static_cast<size_t>(level)] ? (1 << level) : 0;
     }
-    return (static_cast<qint32>(static_cast<quint16>(entry.intPhysical)) << kLevelCount) | levels;
+    return (static_cast<qint32>(static_cast<quint16>(entry.physical)) << kLevelCount) | levels;
 }
 
 qint32 destinationKey(const OutputEntry &entry)
 {
-    return entry.blnAssigned ? static_cast<qint32>(static_cast<quint16>(entry.intPhysical))
-                             : kUnassigned;
+    return entry.assigned ? static_cast<qint32>(static_cast<quint16>(entry.physical)) : kUnassigned;
 }
 
 } // namespace
 
-std::optional<Duplicate> findFirstDuplicate(const Globals &globals,
+std::optional<Duplicate> findFirstDuplicate(const PortTables &portTables,
                                             const std::function<void(int)> &progress)
 {
     std::array<qint32, kLastEntry + 1> sources{};
@@ -37,8 +36,8 @@ std::optional<Duplicate> findFirstDuplicate(const Globals &globals,
     int count = 0;
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
         for (int n = kFirstEntry; n <= kLastEntry; ++n) {
-            sources[n] = sourceKey(*globals.InputTable(r, n));
-            destinations[n] = destinationKey(*globals.OutputTable(r, n));
+            sources[n] = sourceKey(*portTables.inputEntry(r, n));
+            destinations[n] = destinationKey(*portTables.outputEntry(r, n));
         }
         for (int e = kFirstEntry; e <= kLastEntry; ++e) {
             ++count;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/globals.h"
+#include "core/porttables.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ struct Duplicate
 // The first pair of assigned entries that claim the same physical port (inputs also with the same
 // level profile): entries e outer and i inner from 1 to 1024, the source test before the
 // destination test. progress(count) is called once per outer entry, with 1 to 1024.
-std::optional<Duplicate> findFirstDuplicate(const Globals &globals,
+std::optional<Duplicate> findFirstDuplicate(const PortTables &portTables,
                                             const std::function<void(int)> &progress = {});
 
 // The report's three lines, separated by carriage returns.

@@ -113,7 +113,7 @@ void SerialControl::onError(int error)
     if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
         m_port->isOpen()) {
         m_error = tr("Port %1 (%2) failed and was closed: %3")
-                      .arg(m_commPort)
+                      .arg(m_portNumber)
                       .arg(m_port->portName(), m_port->errorString());
         m_closeReason = m_error;
         takeArrivals();
@@ -145,7 +145,7 @@ bool SerialControl::setSettings(const QString &text)
     return true;
 }
 
-bool SerialControl::PortOpen() const
+bool SerialControl::isPortOpen() const
 {
     return m_port->isOpen();
 }
@@ -168,20 +168,20 @@ bool SerialControl::setPortOpen(bool open)
     m_inputAfterClose = false;
     m_input = QByteArray();
     m_dropped = 0;
-    const QString device = deviceName(m_commPort);
+    const QString device = deviceName(m_portNumber);
     if (device.isEmpty()) {
-        return fail(tr("Port %1 does not exist on this computer.").arg(m_commPort));
+        return fail(tr("Port %1 does not exist on this computer.").arg(m_portNumber));
     }
     if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOneAndHalfStopBits) {
         return fail(tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
                        "1 or 2 stop bits.")
-                        .arg(m_commPort)
+                        .arg(m_portNumber)
                         .arg(device));
     }
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         return fail(tr("Port %1 (%2) cannot be opened: %3.")
-                        .arg(m_commPort)
+                        .arg(m_portNumber)
                         .arg(device, openFailure(*m_port, device)));
     }
     const bool applied =
@@ -194,7 +194,7 @@ bool SerialControl::setPortOpen(bool open)
         const QString why = m_port->errorString();
         m_port->close();
         return fail(tr("Port %1 (%2) cannot use the settings %3: %4.")
-                        .arg(m_commPort)
+                        .arg(m_portNumber)
                         .arg(device, m_settingsText, why));
     }
     m_port->clear();
@@ -204,7 +204,7 @@ bool SerialControl::setPortOpen(bool open)
     return true;
 }
 
-std::optional<QByteArray> SerialControl::Input()
+std::optional<QByteArray> SerialControl::takeInput()
 {
     if (!m_port->isOpen()) {
         if (!std::exchange(m_inputAfterClose, false)) {
@@ -216,7 +216,7 @@ std::optional<QByteArray> SerialControl::Input()
     return std::exchange(m_input, QByteArray());
 }
 
-bool SerialControl::Output(QByteArrayView data)
+bool SerialControl::send(QByteArrayView data)
 {
     if (!m_port->isOpen()) {
         return false;
@@ -224,7 +224,7 @@ bool SerialControl::Output(QByteArrayView data)
     return m_port->write(data.data(), data.size()) == data.size();
 }
 
-bool SerialControl::setInBufferCount(int count)
+bool SerialControl::setInputCount(int count)
 {
     if (count != 0) {
         return false;

@@ -21,8 +21,8 @@ class SerialControl : public QObject
 public:
     explicit SerialControl(QObject *parent);
 
-    void setCommPort(qint16 port) { m_commPort = port; }
-    qint16 commPort() const { return m_commPort; }
+    void setPortNumber(qint16 port) { m_portNumber = port; }
+    qint16 portNumber() const { return m_portNumber; }
     // Refuses a text with a part missing or a value no port takes; the old settings stay.
     bool setSettings(const QString &text);
     QString settings() const { return m_settingsText; }
@@ -31,20 +31,20 @@ public:
     // beyond it is dropped and counted.
     static constexpr qsizetype kInputLimit = qsizetype(1) * 1024 * 1024;
 
-    bool PortOpen() const;
+    bool isPortOpen() const;
     bool setPortOpen(bool open);
     // All that has come in and not been read. After the port failed and closed, what it had
     // received before is still returned once; after that, and whenever the port is not open,
     // empty.
-    std::optional<QByteArray> Input();
+    std::optional<QByteArray> takeInput();
     // How many bytes were dropped because the input was full, since the last call.
     qint64 takeDroppedCount() { return std::exchange(m_dropped, 0); }
-    bool Output(QByteArrayView data);
+    bool send(QByteArrayView data);
     // How many bytes wait to be read.
-    qsizetype InBufferCount() const { return m_input.size(); }
+    qsizetype inputCount() const { return m_input.size(); }
     // Writing 0 discards everything received and not yet read, in the driver and in Qt, and what
     // a failed port kept, and gives its memory back; false when the port is not open.
-    bool setInBufferCount(int count);
+    bool setInputCount(int count);
 
     QString errorDescription() const { return m_error; }
     // Why the port last closed by itself (its far end or adapter failed); empty while it is open
@@ -65,7 +65,7 @@ private:
 
     QSerialPort *m_port;
     QTimer *m_arrivalPoll;
-    qint16 m_commPort = 1;
+    qint16 m_portNumber = 1;
     QString m_settingsText = kDefaultSerialSettings;
     SerialSettings m_settings;
     QString m_error;

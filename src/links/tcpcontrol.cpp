@@ -20,7 +20,7 @@ TcpControl::TcpControl(QObject *parent)
     connect(m_socket, &QTcpSocket::connected, m_connectTimer, &QTimer::stop);
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         if (m_socket->bytesAvailable() > 0) {
-            Q_EMIT DataArrival(m_socket->bytesAvailable());
+            Q_EMIT dataArrived(m_socket->bytesAvailable());
         }
     });
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpControl::onError);
@@ -37,7 +37,7 @@ void TcpControl::setConnectTimeout(std::chrono::milliseconds timeout)
     m_connectTimer->setInterval(timeout);
 }
 
-void TcpControl::Connect()
+void TcpControl::connectToRouter()
 {
     dropSocket();
     m_ended = Ended::No;
@@ -46,7 +46,7 @@ void TcpControl::Connect()
     m_socket->connectToHost(m_host, m_port);
 }
 
-void TcpControl::Close()
+void TcpControl::close()
 {
     m_connectTimer->stop();
     // Give what is still queued one chance to leave before the connection goes.
@@ -65,7 +65,7 @@ void TcpControl::dropSocket()
     m_socket->blockSignals(false);
 }
 
-int TcpControl::State() const
+int TcpControl::state() const
 {
     switch (m_ended) {
     case Ended::PeerClosed:
@@ -94,15 +94,15 @@ int TcpControl::State() const
     return tcpstate::kError;
 }
 
-bool TcpControl::SendData(QByteArrayView data)
+bool TcpControl::send(QByteArrayView data)
 {
-    if (State() != tcpstate::kConnected) {
+    if (state() != tcpstate::kConnected) {
         return false;
     }
     return m_socket->write(data.data(), data.size()) == data.size();
 }
 
-QByteArray TcpControl::GetData()
+QByteArray TcpControl::takeData()
 {
     return m_socket->readAll();
 }
@@ -110,7 +110,7 @@ QByteArray TcpControl::GetData()
 void TcpControl::deliverPending()
 {
     if (m_socket->bytesAvailable() > 0) {
-        Q_EMIT DataArrival(m_socket->bytesAvailable());
+        Q_EMIT dataArrived(m_socket->bytesAvailable());
     }
 }
 

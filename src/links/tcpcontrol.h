@@ -26,18 +26,18 @@ public:
     void setRemoteHost(const QString &host) { m_host = host; }
     void setRemotePort(quint16 port) { m_port = port; }
 
-    void Connect();
-    void Close();
-    int State() const;
+    void connectToRouter();
+    void close();
+    int state() const;
     // Refused (false) unless connected: a socket still connecting would buffer the bytes and
     // send them later, unasked.
-    bool SendData(QByteArrayView data);
-    QByteArray GetData();
+    bool send(QByteArrayView data);
+    QByteArray takeData();
     // Why the last attempt or connection ended, for a caller that wants to say more than "Error".
     QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
-    void DataArrival(qint64 bytesTotal);
+    void dataArrived(qint64 bytesTotal);
 
 private:
     enum class Ended { No, PeerClosed, Failed };

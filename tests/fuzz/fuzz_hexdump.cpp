@@ -1,4 +1,4 @@
-// HexDump of any bytes reads back to the same bytes.
+// hexDump of any bytes reads back to the same bytes.
 #include "core/hexdump.h"
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QByteArray dump = HexDump(text);
+    const QByteArray dump = hexDump(text);
     qsizetype at = 0;
     for (const char ch : text) {
         const qsizetype end = dump.indexOf("  ", at);

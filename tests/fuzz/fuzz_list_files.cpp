@@ -17,49 +17,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest(reinterpret_cast<const char *>(data + 4),
                           static_cast<qsizetype>(size - 4));
     const QList<QByteArray> texts = rest.split('\0');
-    tables::Globals globals;
-    tables::InitRouterTables(globals, 1);
+    tables::PortTables portTables;
+    tables::resetRouterTables(portTables, 1);
     const int entry = 1 + (data[0] | (data[1] << 8)) % tables::kLastEntry;
-    tables::InputEntry &input = *globals.InputTable(1, entry);
-    input.blnAssigned = data[2] & 1;
-    input.intPhysical = static_cast<qint16>(data[2] << 8 | data[3]);
-    input.strIconFile = texts.value(0);
-    input.strName = texts.value(1);
-    input.strShortName = texts.value(2);
+    tables::InputEntry &input = *portTables.inputEntry(1, entry);
+    input.assigned = data[2] & 1;
+    input.physical = static_cast<qint16>(data[2] << 8 | data[3]);
+    input.iconFile = texts.value(0);
+    input.name = texts.value(1);
+    input.shortName = texts.value(2);
     for (int level = 0; level < kLevelCount; ++level) {
-        input.blnLevel[static_cast<size_t>(level)] = (data[3] >> level) & 1;
+        input.levels[static_cast<size_t>(level)] = (data[3] >> level) & 1;
     }
-    tables::OutputEntry &output = *globals.OutputTable(1, entry);
-    output.blnAssigned = data[2] & 2;
-    output.strName = texts.value(3);
+    tables::OutputEntry &output = *portTables.outputEntry(1, entry);
+    output.assigned = data[2] & 2;
+    output.name = texts.value(3);
 
     const QByteArray line = tables::inputListLine(input);
-    const QByteArray expectedStart = QByteArray(input.blnAssigned ? "#TRUE#" : "#FALSE#") + ",\"" +
-                                     input.strIconFile + "\",\"" + input.strName + "\"," +
-                                     QByteArray::number(input.intPhysical) + ",\"";
+    const QByteArray expectedStart = QByteArray(input.assigned ? "#TRUE#" : "#FALSE#") + ",\"" +
+                                     input.iconFile + "\",\"" + input.name + "\"," +
+                                     QByteArray::number(input.physical) + ",\"";
     if (!line.startsWith(expectedStart)) {
         std::abort();
     }
-    const std::optional<QByteArray> file = tables::outputListFile(globals, 1);
+    const std::optional<QByteArray> file = tables::outputListFile(portTables, 1);
     if (!file || !file->endsWith("\r\n") || file->count("\r\n") < tables::kLastEntry) {
         std::abort();
     }
     // Any router number: the builders refuse those outside the tables instead of reading them.
     const int router = static_cast<signed char>(data[1]);
     const bool known = router >= tables::kFirstRouter && router <= tables::kLastRouter;
-    if (tables::inputListFile(globals, router).has_value() != known ||
-        tables::outputListFile(globals, router).has_value() != known) {
+    if (tables::inputListFile(portTables, router).has_value() != known ||
+        tables::outputListFile(portTables, router).has_value() != known) {
         std::abort();
     }
 
     static const QString folder =
         QDir::temp().filePath(QStringLiteral("fuzz-lists-%1").arg(::getpid()));
     QDir().mkpath(folder);
-    if (tables::WriteListFiles(globals, folder)) {
+    if (tables::writeListFiles(portTables, folder)) {
         std::abort();
     }
     QFile written(tables::outputListPath(folder, 1));
-    if (output.blnAssigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != *file)) {
+    if (output.assigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != *file)) {
         std::abort();
     }
     QFile::remove(tables::inputListPath(folder, 1));

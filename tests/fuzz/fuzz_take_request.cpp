@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView request(reinterpret_cast<const char *>(data),
                                  static_cast<qsizetype>(size));
-    const QByteArray command = BuildTakeCommand(request);
+    const QByteArray command = takeCommand(request);
     if (!command.isEmpty()) {
         if (!command.startsWith(".S") || !command.endsWith('\r') || command.count('\r') != 1 ||
             command.count(',') != 1) {

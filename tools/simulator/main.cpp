@@ -316,7 +316,7 @@ QStringList readNames(const QString &path)
     return names;
 }
 
-int intOption(const QCommandLineParser &parser, const QString &name, int lowest, int highest)
+int integerOption(const QCommandLineParser &parser, const QString &name, int lowest, int highest)
 {
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
@@ -336,7 +336,7 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
     auto *server = new QTcpServer(&sim);
     bool listening = false;
     if (parser.isSet(QStringLiteral("port"))) {
-        const int port = intOption(parser, QStringLiteral("port"), 0, 65535);
+        const int port = integerOption(parser, QStringLiteral("port"), 0, 65535);
         listening = server->listen(address, static_cast<quint16>(port));
         if (!listening) {
             runError(QStringLiteral("cannot listen on %1:%2: %3")
@@ -577,14 +577,14 @@ int main(int argc, char *argv[])
 
     FaultOptions faults;
     if (parser.isSet(QStringLiteral("chunk"))) {
-        faults.chunk = intOption(parser, QStringLiteral("chunk"), 1, 1 << 20);
+        faults.chunk = integerOption(parser, QStringLiteral("chunk"), 1, 1 << 20);
     }
-    faults.chunkPauseMs = intOption(parser, QStringLiteral("chunk-pause"), 0, 60000);
+    faults.chunkPauseMs = integerOption(parser, QStringLiteral("chunk-pause"), 0, 60000);
     if (parser.isSet(QStringLiteral("delay"))) {
-        faults.delayMs = intOption(parser, QStringLiteral("delay"), 0, 600000);
+        faults.delayMs = integerOption(parser, QStringLiteral("delay"), 0, 600000);
     }
     if (parser.isSet(QStringLiteral("close-after"))) {
-        faults.closeAfter = intOption(parser, QStringLiteral("close-after"), 1, 1 << 30);
+        faults.closeAfter = integerOption(parser, QStringLiteral("close-after"), 1, 1 << 30);
     }
     faults.silent = parser.isSet(QStringLiteral("silent"));
 
@@ -610,11 +610,11 @@ int main(int argc, char *argv[])
         if (pattern.isEmpty()) {
             usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF"));
         }
-        const int rate = intOption(parser, QStringLiteral("noise-rate"), 1, 1 << 30);
-        const int chunk = intOption(parser, QStringLiteral("noise-chunk"), 1, 1 << 24);
+        const int rate = integerOption(parser, QStringLiteral("noise-rate"), 1, 1 << 30);
+        const int chunk = integerOption(parser, QStringLiteral("noise-chunk"), 1, 1 << 24);
         double seconds = 0;
         if (parser.isSet(QStringLiteral("noise-seconds"))) {
-            seconds = intOption(parser, QStringLiteral("noise-seconds"), 1, 1 << 20);
+            seconds = integerOption(parser, QStringLiteral("noise-seconds"), 1, 1 << 20);
         }
         sim.startNoise(rate, chunk, pattern, seconds);
     }

@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/porttables.h"
 
 namespace tables {
 namespace {
@@ -8,7 +8,7 @@ const QByteArray kDefaultIcon = QByteArrayLiteral("1.ICO");
 
 } // namespace
 
-Globals::Storage &Globals::storage()
+PortTables::Storage &PortTables::storage()
 {
     if (!m_storage) {
         const auto entries = static_cast<size_t>(kRouters) * kEntriesPerRouter;
@@ -18,23 +18,23 @@ Globals::Storage &Globals::storage()
     return *m_storage;
 }
 
-bool Globals::inBounds(int router, int entry)
+bool PortTables::inBounds(int router, int entry)
 {
     return router >= kFirstRouter && router <= kLastRouter && entry >= 0 && entry <= kLastEntry;
 }
 
-size_t Globals::slot(int router, int entry)
+size_t PortTables::slot(int router, int entry)
 {
     return static_cast<size_t>(router - kFirstRouter) * kEntriesPerRouter +
            static_cast<size_t>(entry);
 }
 
-InputEntry *Globals::InputTable(int router, int entry)
+InputEntry *PortTables::inputEntry(int router, int entry)
 {
     return inBounds(router, entry) ? &storage().inputs[slot(router, entry)] : nullptr;
 }
 
-const InputEntry *Globals::InputTable(int router, int entry) const
+const InputEntry *PortTables::inputEntry(int router, int entry) const
 {
     static const InputEntry kEmpty;
     if (!inBounds(router, entry)) {
@@ -43,12 +43,12 @@ const InputEntry *Globals::InputTable(int router, int entry) const
     return m_storage ? &m_storage->inputs[slot(router, entry)] : &kEmpty;
 }
 
-OutputEntry *Globals::OutputTable(int router, int entry)
+OutputEntry *PortTables::outputEntry(int router, int entry)
 {
     return inBounds(router, entry) ? &storage().outputs[slot(router, entry)] : nullptr;
 }
 
-const OutputEntry *Globals::OutputTable(int router, int entry) const
+const OutputEntry *PortTables::outputEntry(int router, int entry) const
 {
     static const OutputEntry kEmpty;
     if (!inBounds(router, entry)) {
@@ -57,27 +57,27 @@ const OutputEntry *Globals::OutputTable(int router, int entry) const
     return m_storage ? &m_storage->outputs[slot(router, entry)] : &kEmpty;
 }
 
-bool InitRouterTables(Globals &globals, int router)
+bool resetRouterTables(PortTables &portTables, int router)
 {
-    if (!globals.InputTable(router, kFirstEntry)) {
+    if (!portTables.inputEntry(router, kFirstEntry)) {
         return false;
     }
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
         const QByteArray number = QByteArray::number(n);
-        InputEntry &input = *globals.InputTable(router, n);
-        input.blnAssigned = false;
-        input.strIconFile = kDefaultIcon;
-        input.strName = "Input " + number;
-        input.intPhysical = static_cast<qint16>(n);
-        input.strShortName = "IN" + number;
-        input.blnLevel.fill(true);
+        InputEntry &input = *portTables.inputEntry(router, n);
+        input.assigned = false;
+        input.iconFile = kDefaultIcon;
+        input.name = "Input " + number;
+        input.physical = static_cast<qint16>(n);
+        input.shortName = "IN" + number;
+        input.levels.fill(true);
 
-        OutputEntry &output = *globals.OutputTable(router, n);
-        output.blnAssigned = false;
-        output.strIconFile = kDefaultIcon;
-        output.strName = "Output " + number;
-        output.intPhysical = static_cast<qint16>(n);
-        output.strShortName = "OUT" + number;
+        OutputEntry &output = *portTables.outputEntry(router, n);
+        output.assigned = false;
+        output.iconFile = kDefaultIcon;
+        output.name = "Output " + number;
+        output.physical = static_cast<qint16>(n);
+        output.shortName = "OUT" + number;
     }
     return true;
 }

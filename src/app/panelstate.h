@@ -7,11 +7,11 @@
 
 // State shared by the window's handlers (the download counter belongs to the names run). Received
 // and sent data stay bytes, one per character.
-struct Global
+struct PanelState
 {
-    bool blnUseTCP = false;
-    QString strSourceFile;
-    QString strDestinationFile;
-    ReceiveBuffer strRxBuffer;
-    QByteArray strCommRead;
+    bool useTcp = false;
+    QString sourceFile;
+    QString destinationFile;
+    ReceiveBuffer receiveBuffer;
+    QByteArray serialRead;
 };

@@ -19,36 +19,36 @@ inline constexpr int kLastEntry = kNumberCount;
 
 struct InputEntry
 {
-    bool blnAssigned = false;
-    QByteArray strIconFile;
-    QByteArray strName;
-    qint16 intPhysical = 0;
-    QByteArray strShortName;
-    std::array<bool, kLevelCount> blnLevel{};
+    bool assigned = false;
+    QByteArray iconFile;
+    QByteArray name;
+    qint16 physical = 0;
+    QByteArray shortName;
+    std::array<bool, kLevelCount> levels{};
 
     bool operator==(const InputEntry &) const = default;
 };
 
 struct OutputEntry
 {
-    bool blnAssigned = false;
-    QByteArray strIconFile;
-    QByteArray strName;
-    qint16 intPhysical = 0;
-    QByteArray strShortName;
+    bool assigned = false;
+    QByteArray iconFile;
+    QByteArray name;
+    qint16 physical = 0;
+    QByteArray shortName;
 
     bool operator==(const OutputEntry &) const = default;
 };
 
-class Globals
+class PortTables
 {
 public:
     // Null for a router outside 0 to 8 or an entry outside 0 to 1024: such an index is refused,
     // never read or written out of range.
-    InputEntry *InputTable(int router, int entry);
-    const InputEntry *InputTable(int router, int entry) const;
-    OutputEntry *OutputTable(int router, int entry);
-    const OutputEntry *OutputTable(int router, int entry) const;
+    InputEntry *inputEntry(int router, int entry);
+    const InputEntry *inputEntry(int router, int entry) const;
+    OutputEntry *outputEntry(int router, int entry);
+    const OutputEntry *outputEntry(int router, int entry) const;
 
     bool blnMakeFailed = false;
 
@@ -70,6 +70,6 @@ private:
 
 // Sets entries 1 to 1024 of one router, in both tables, to their defaults; entry 0 and the
 // other routers are left alone. Returns false for a router outside 0 to 8.
-bool InitRouterTables(Globals &globals, int router);
+bool resetRouterTables(PortTables &portTables, int router);
 
 } // namespace tables
