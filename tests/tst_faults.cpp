@@ -122,7 +122,7 @@ void TestFaults::connectAndCloseRepeatedly()
         QVERIFY(cycle());
     }
     const int descriptors = openDescriptorCount();
-    const long long resident = residentKiB();
+    [[maybe_unused]] const long long resident = residentKiB();
     for (int i = 0; i < 500; ++i) {
         if (!cycle()) {
             QFAIL(qPrintable(QStringLiteral("connection %1 did not come up").arg(i)));
@@ -130,8 +130,12 @@ void TestFaults::connectAndCloseRepeatedly()
     }
     QVERIFY2(openDescriptorCount() <= descriptors + 2,
              qPrintable(QStringLiteral("%1 -> %2").arg(descriptors).arg(openDescriptorCount())));
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory aside for a while, so there the memory grows with any
+    // churn; its leak check covers what this one does.
     QVERIFY2(residentKiB() - resident < 2048,
              qPrintable(QStringLiteral("%1 -> %2 KiB").arg(resident).arg(residentKiB())));
+#endif
 }
 
 void TestFaults::failedAttemptThenConnect_data()
