@@ -114,7 +114,7 @@ void TestFaults::connectAndCloseRepeatedly()
     ws->setRemotePort(m_sim->port());
     auto cycle = [ws] {
         ws->connectToRouter();
-        const bool up = QTest::qWaitFor([ws] { return ws->state() == 7; }, 5000);
+        const bool up = QTest::qWaitFor([ws] { return ws->state() == TcpState::Connected; }, 5000);
         ws->close();
         return up;
     };

@@ -37,7 +37,6 @@ void TestMake::makeWithDefaultTables()
     portTables.inputEntry(1, 1)->assigned = true;
     portTables.inputEntry(1, 2)->assigned = true;
     portTables.inputEntry(1, 2)->physical = 1;
-    portTables.blnMakeFailed = true;
 
     auto *bar = get<QProgressBar>("progBar");
     QSignalSpy values(bar, &QProgressBar::valueChanged);
@@ -48,7 +47,6 @@ void TestMake::makeWithDefaultTables()
     QCOMPARE(values.first().first().toInt(), 1);
     QCOMPARE(values.at(1023).first().toInt(), 1024);
     QCOMPARE(bar->value(), 0);
-    QVERIFY(!portTables.blnMakeFailed);
     QVERIFY(QDir(m_dir->path()).isEmpty());
     QVERIFY(openMessageBoxes().isEmpty());
     QVERIFY(!portTables.inputEntry(1, 1)->assigned);
@@ -77,7 +75,7 @@ void TestMake::duplicateReportedInBox()
         icon = box->icon();
         barWhileOpen = bar->value();
     });
-    m_window->validateAssignments();
+    const std::optional<tables::Duplicate> duplicate = m_window->validateAssignments();
 
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -86,7 +84,9 @@ void TestMake::duplicateReportedInBox()
                                   "Below:\nRouter # 1\nRecord #'s 2/ 8"));
     QCOMPARE(barWhileOpen, 2);
     QCOMPARE(bar->value(), 0);
-    QVERIFY(portTables.blnMakeFailed);
+    QVERIFY(duplicate);
+    QCOMPARE(duplicate->entry, 2);
+    QCOMPARE(duplicate->partner, 8);
 }
 
 QTEST_MAIN(TestMake)

@@ -7,7 +7,6 @@
 #include <QTcpSocket>
 #include <QTest>
 
-using namespace tcpstate;
 using testsupport::SilentListener;
 
 class TestTcpControl : public QObject
@@ -46,9 +45,9 @@ QTcpSocket *TestTcpControl::acceptPeer()
 
 void TestTcpControl::connectsAndCarriesBytes()
 {
-    QCOMPARE(m_ws->state(), kClosed);
+    QCOMPARE(m_ws->state(), TcpState::Closed);
     m_ws->connectToRouter();
-    QTRY_COMPARE(m_ws->state(), kConnected);
+    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
 
@@ -76,9 +75,9 @@ void TestTcpControl::refusesSendUnlessConnected()
     // While the attempt is under way the socket would buffer the bytes and send them later.
     m_ws->setRemoteHost(QStringLiteral("localhost"));
     m_ws->connectToRouter();
-    QVERIFY(m_ws->state() != kConnected);
+    QVERIFY(m_ws->state() != TcpState::Connected);
     QVERIFY(!m_ws->send(".RS1\r"));
-    QTRY_COMPARE(m_ws->state(), kConnected);
+    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
     QVERIFY(m_ws->send("ok"));
@@ -103,13 +102,13 @@ void TestTcpControl::failedAttemptsReadError()
     }
     m_ws->setRemoteHost(host);
     m_ws->connectToRouter();
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), kError, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 15000);
     QVERIFY(!m_ws->lastError().isEmpty());
     // The outcome stays until Close.
     QTest::qWait(50);
-    QCOMPARE(m_ws->state(), kError);
+    QCOMPARE(m_ws->state(), TcpState::Error);
     m_ws->close();
-    QCOMPARE(m_ws->state(), kClosed);
+    QCOMPARE(m_ws->state(), TcpState::Closed);
 }
 
 void TestTcpControl::attemptWithoutAnswerTimesOut()
@@ -123,8 +122,8 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
     m_ws->setConnectTimeout(std::chrono::milliseconds(500));
     m_ws->setRemotePort(port);
     m_ws->connectToRouter();
-    QVERIFY(m_ws->state() != kConnected);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), kError, 5000);
+    QVERIFY(m_ws->state() != TcpState::Connected);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 5000);
     QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
 }
 
@@ -133,22 +132,22 @@ void TestTcpControl::peerCloseAfterData()
     m_ws->connectToRouter();
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
-    QTRY_COMPARE(m_ws->state(), kConnected);
+    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
 
     QByteArray received;
-    QList<int> statesAtArrival;
+    QList<TcpState> statesAtArrival;
     connect(m_ws.get(), &TcpControl::dataArrived, this, [&] {
         statesAtArrival.append(m_ws->state());
         received += m_ws->takeData();
     });
     peer->write("last words\r");
     peer->disconnectFromHost();
-    QTRY_COMPARE(m_ws->state(), kPeerClosing);
+    QTRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
     QCOMPARE(received, QByteArray("last words\r"));
-    QVERIFY(!statesAtArrival.contains(kPeerClosing));
+    QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
     QVERIFY(!m_ws->send("x"));
     QTest::qWait(50);
-    QCOMPARE(m_ws->state(), kPeerClosing);
+    QCOMPARE(m_ws->state(), TcpState::PeerClosing);
 }
 
 void TestTcpControl::closeAndReconnect()
@@ -156,18 +155,18 @@ void TestTcpControl::closeAndReconnect()
     m_ws->connectToRouter();
     QTcpSocket *first = acceptPeer();
     QVERIFY(first);
-    QTRY_COMPARE(m_ws->state(), kConnected);
+    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
     first->disconnectFromHost();
-    QTRY_COMPARE(m_ws->state(), kPeerClosing);
+    QTRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
 
     m_ws->close();
-    QCOMPARE(m_ws->state(), kClosed);
+    QCOMPARE(m_ws->state(), TcpState::Closed);
     m_ws->connectToRouter();
-    QTRY_COMPARE(m_ws->state(), kConnected);
+    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *second = acceptPeer();
     QVERIFY(second);
     m_ws->close();
-    QCOMPARE(m_ws->state(), kClosed);
+    QCOMPARE(m_ws->state(), TcpState::Closed);
     QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
 }
 

@@ -6,6 +6,7 @@
 #include "core/namesfilewriter.h"
 #include "core/namesrun.h"
 #include "core/porttables.h"
+#include "core/validation.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -39,8 +40,9 @@ public:
 
     // The port tables; nothing in the window assigns entries, so tests fill them here.
     tables::PortTables &portTables() { return m_tables; }
-    // The duplicate check with its bar and message box, as the Make command runs it.
-    void validateAssignments();
+    // The duplicate check with its bar and message box, as the Make command runs it; the first
+    // duplicate, which stops Make.
+    std::optional<tables::Duplicate> validateAssignments();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -161,7 +161,7 @@ void frmRTR::onCloseClicked()
 
 void frmRTR::onStatusTick()
 {
-    const TcpStatus status = tcpStatus(static_cast<qint16>(m_tcp->state()));
+    const TcpStatus status = tcpStatus(m_tcp->state());
     lblStat->setText(status.caption);
     lblStat->setToolTip(m_tcp->lastError());
     cmdConnect->setEnabled(!status.up);

@@ -9,28 +9,27 @@
 #include <QDir>
 #include <QProgressBar>
 
-void frmRTR::validateAssignments()
+std::optional<tables::Duplicate> frmRTR::validateAssignments()
 {
     const std::optional<tables::Duplicate> duplicate =
         tables::findFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
     if (!duplicate) {
-        return;
+        return {};
     }
     // The box breaks the lines at the message's carriage returns.
     QString text = tables::duplicateMessage(*duplicate);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
     progBar->setValue(0);
-    m_tables.blnMakeFailed = true;
+    return duplicate;
 }
 
 void frmRTR::onMakeClicked()
 {
     tables::resetRouterTables(m_tables, tables::kFirstCheckedRouter);
-    m_tables.blnMakeFailed = false;
-    validateAssignments();
+    const bool duplicated = validateAssignments().has_value();
     progBar->setValue(0);
-    if (m_tables.blnMakeFailed) {
+    if (duplicated) {
         return;
     }
     QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself

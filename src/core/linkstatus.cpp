@@ -2,7 +2,7 @@
 
 #include <array>
 
-TcpStatus tcpStatus(int state)
+TcpStatus tcpStatus(TcpState state)
 {
     static const std::array<QString, 10> kCaptions = {
         QStringLiteral("Closed"),
@@ -16,8 +16,9 @@ TcpStatus tcpStatus(int state)
         QStringLiteral("Peer is closing the connection"),
         QStringLiteral("Error"),
     };
-    if (state < 0 || state >= static_cast<int>(kCaptions.size())) {
+    const auto index = static_cast<size_t>(state);
+    if (index >= kCaptions.size()) {
         return {};
     }
-    return {kCaptions[static_cast<size_t>(state)], state == tcpstate::kConnected};
+    return {kCaptions[index], state == TcpState::Connected};
 }

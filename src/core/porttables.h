@@ -50,8 +50,6 @@ public:
     OutputEntry *outputEntry(int router, int entry);
     const OutputEntry *outputEntry(int router, int entry) const;
 
-    bool blnMakeFailed = false;
-
 private:
     static constexpr int kEntriesPerRouter = kLastEntry + 1;
     static bool inBounds(int router, int entry);

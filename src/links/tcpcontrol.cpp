@@ -65,38 +65,38 @@ void TcpControl::dropSocket()
     m_socket->blockSignals(false);
 }
 
-int TcpControl::state() const
+TcpState TcpControl::state() const
 {
     switch (m_ended) {
     case Ended::PeerClosed:
-        return tcpstate::kPeerClosing;
+        return TcpState::PeerClosing;
     case Ended::Failed:
-        return tcpstate::kError;
+        return TcpState::Error;
     case Ended::No:
         break;
     }
     switch (m_socket->state()) {
     case QAbstractSocket::UnconnectedState:
-        return tcpstate::kClosed;
+        return TcpState::Closed;
     case QAbstractSocket::HostLookupState:
-        return tcpstate::kResolvingHost;
+        return TcpState::ResolvingHost;
     case QAbstractSocket::ConnectingState:
-        return tcpstate::kConnecting;
+        return TcpState::Connecting;
     case QAbstractSocket::ConnectedState:
-        return tcpstate::kConnected;
+        return TcpState::Connected;
     case QAbstractSocket::BoundState:
-        return tcpstate::kOpen;
+        return TcpState::Open;
     case QAbstractSocket::ListeningState:
-        return tcpstate::kListening;
+        return TcpState::Listening;
     case QAbstractSocket::ClosingState:
-        return tcpstate::kPeerClosing;
+        return TcpState::PeerClosing;
     }
-    return tcpstate::kError;
+    return TcpState::Error;
 }
 
 bool TcpControl::send(QByteArrayView data)
 {
-    if (state() != tcpstate::kConnected) {
+    if (state() != TcpState::Connected) {
         return false;
     }
     return m_socket->write(data.data(), data.size()) == data.size();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/linkstatus.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -28,7 +30,7 @@ public:
 
     void connectToRouter();
     void close();
-    int state() const;
+    TcpState state() const;
     // Refused (false) unless connected: a socket still connecting would buffer the bytes and
     // send them later, unasked.
     bool send(QByteArrayView data);

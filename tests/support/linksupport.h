@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/linkstatus.h"
 #include "files.h"
 
 #include <QByteArray>
@@ -172,3 +173,9 @@ private:
 };
 
 } // namespace testsupport
+
+// A failed comparison of TCP states names them by their captions.
+inline char *toString(TcpState state)
+{
+    return qstrdup(qPrintable(tcpStatus(state).caption));
+}
