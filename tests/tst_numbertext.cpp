@@ -4,8 +4,6 @@
 
 #include <optional>
 
-using numtext::Exponent;
-
 class TestNumberText : public QObject
 {
     Q_OBJECT
@@ -37,13 +35,15 @@ void TestNumberText::portText_data()
                                   << std::optional<qint32>(INT32_MAX);
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << std::optional<qint32>();
     QTest::newRow("far beyond") << QString(400, u'9') << std::optional<qint32>();
+    QTest::newRow("far below one")
+        << QStringLiteral("0.") + QString(400, u'0') + u'7' << std::optional<qint32>(0);
 }
 
 void TestNumberText::portText()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<qint32>, port);
-    QCOMPARE(numtext::toLong(numtext::readNumberPrefix(text, Exponent::No)), port);
+    QCOMPARE(numtext::toLong(numtext::readNumberPrefix(text)), port);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

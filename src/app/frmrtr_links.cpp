@@ -134,8 +134,7 @@ void frmRTR::onConnectClicked()
 {
     m_tcp->close();
     const QString host = trimSpaces(txtIP->text());
-    const std::optional<qint32> port =
-        numtext::toLong(numtext::readNumberPrefix(txtPort->text(), numtext::Exponent::No));
+    const std::optional<qint32> port = numtext::toLong(numtext::readNumberPrefix(txtPort->text()));
     if (!port || *port < kLowestPort || *port > kHighestPort) {
         reportError(tr("The TCP port \"%1\" cannot be used: enter a number from %2 to %3.")
                         .arg(txtPort->text())

@@ -15,13 +15,12 @@
 
 void frmRTR::onTakeClicked()
 {
-    std::array<bool, kLevelCount> levels{};
+    LevelSet levels{};
     for (int level = 1; level <= kLevelCount; ++level) {
         levels[level - 1] = chkLevel[level]->checkState() == Qt::Checked;
     }
-    const QByteArray request = composeTakeRequest(levels, cmbSRC->currentText().toLatin1(),
-                                                  cmbDES->currentText().toLatin1());
-    if (!sendCommand(takeCommand(request))) {
+    // Item k of a number list is port k; a list with nothing picked reads 0.
+    if (!sendCommand(takeCommand(levels, cmbSRC->currentIndex() + 1, cmbDES->currentIndex() + 1))) {
         reportError(tr("The command could not be sent: the router link is down."));
     }
 }

@@ -10,19 +10,12 @@
 // Every router command ends with one carriage return and nothing else.
 inline constexpr char kCommandEnd = '\r';
 
-// Layout of the take request read by takeCommand (1-based positions 3-10 are the level
-// flags, 11-14 the source, 15-18 the destination; the rest is padding).
-inline constexpr qsizetype kTakeRequestLength = 35;
+// The levels a take switches, level 1 first.
+using LevelSet = std::array<bool, kLevelCount>;
 
 QByteArray readSourceRequest(qint16 n);
 QByteArray readDestinationRequest(qint16 n);
 
-// Turns a take request into ".S<levels><destination>,<source>\r". A number field whose value does
-// not fit a 16-bit integer (only reachable with an exponent, "9E99") gives an empty command, which
-// the send path does not send.
-QByteArray takeCommand(QByteArrayView request);
-
-// Composes the 35-character take request from the level flags and the two list texts; a text
-// longer than four characters is cut, a shorter one leaves the rest of its field blank.
-QByteArray composeTakeRequest(const std::array<bool, kLevelCount> &levels, QByteArrayView source,
-                              QByteArrayView destination);
+// ".S<levels><destination>,<source>\r", the levels as their letters V, A, B, C, D, E, F, G in
+// level order.
+QByteArray takeCommand(const LevelSet &levels, int source, int destination);

@@ -26,11 +26,10 @@ template <typename Int> std::optional<Int> roundToInt(double value)
 
 } // namespace
 
-double readNumberPrefix(QStringView text, Exponent exponent)
+double readNumberPrefix(QStringView text)
 {
     // Collect the characters that form the number, spaces dropped, then convert them once.
     std::string number;
-    std::string exponentPart;
     qsizetype pos = 0;
     auto peek = [&]() -> QChar {
         while (pos < text.size() && text[pos] == u' ') {
@@ -63,33 +62,11 @@ double readNumberPrefix(QStringView text, Exponent exponent)
     if (number.front() == '.') {
         number.insert(number.begin(), '0');
     }
-    if (exponent == Exponent::Yes && (peek() == u'E' || peek() == u'e')) {
-        const qsizetype mark = pos;
-        ++pos;
-        std::string digits;
-        if (const QChar c = peek(); c == u'+' || c == u'-') {
-            if (c == u'-') {
-                digits += '-';
-            }
-            ++pos;
-        }
-        bool expDigit = false;
-        while (isDigit(peek())) {
-            digits += static_cast<char>(text[pos++].unicode());
-            expDigit = true;
-        }
-        if (expDigit) {
-            exponentPart = "e" + digits;
-        } else {
-            pos = mark; // "1E" is the number 1 followed by a letter
-        }
-    }
-
-    const std::string all = number + exponentPart;
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(all.data(), all.data() + all.size(), value);
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        const bool tiny = exponentPart.size() > 1 && exponentPart[1] == '-';
+        // Too small when nothing but zeros comes before the point, else too large.
+        const bool tiny = number.find_first_not_of('0') == number.find('.');
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
@@ -98,11 +75,6 @@ double readNumberPrefix(QStringView text, Exponent exponent)
 std::optional<qint32> toLong(double value)
 {
     return roundToInt<qint32>(value);
-}
-
-std::optional<qint16> toInteger(double value)
-{
-    return roundToInt<qint16>(value);
 }
 
 } // namespace numtext

@@ -1,34 +1,39 @@
-// Take requests of any bytes and length: a command is either empty (a field did not fit) or one
-// well-formed take.
+// Takes of any levels and numbers: one well-formed command that reads back to them.
 #include "core/commands.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArrayView request(reinterpret_cast<const char *>(data),
-                                 static_cast<qsizetype>(size));
-    const QByteArray command = takeCommand(request);
-    if (!command.isEmpty()) {
-        if (!command.startsWith(".S") || !command.endsWith('\r') || command.count('\r') != 1 ||
-            command.count(',') != 1) {
-            std::abort();
-        }
-        for (const char ch : command.chopped(1)) {
-            if (ch < 0x20 || ch > 0x7e) {
-                std::abort();
-            }
-        }
+    if (size < 5) {
+        return 0;
     }
-    // The same bytes as list texts always compose a 35-character request.
-    std::array<bool, kLevelCount> levels{};
-    for (size_t i = 0; i < levels.size() && i < size; ++i) {
-        levels[i] = data[i] & 1;
+    LevelSet levels{};
+    for (int level = 0; level < kLevelCount; ++level) {
+        levels[level] = (data[0] >> level) & 1;
     }
-    const qsizetype half = request.size() / 2;
-    if (composeTakeRequest(levels, request.first(half), request.sliced(half)).size() !=
-        kTakeRequestLength) {
+    qint16 source = 0;
+    qint16 destination = 0;
+    std::memcpy(&source, data + 1, sizeof source);
+    std::memcpy(&destination, data + 3, sizeof destination);
+    const QByteArray command = takeCommand(levels, source, destination);
+    if (!command.startsWith(".S") || !command.endsWith('\r') || command.count('\r') != 1) {
+        std::abort();
+    }
+    const QByteArray body = command.sliced(2).chopped(1);
+    qsizetype letters = 0;
+    while (letters < body.size() &&
+           !(body[letters] == '-' || (body[letters] >= '0' && body[letters] <= '9'))) {
+        ++letters;
+    }
+    const QList<QByteArray> numbers = body.sliced(letters).split(',');
+    if (letters != std::count(levels.begin(), levels.end(), true) || numbers.size() != 2 ||
+        numbers[0].toInt() != destination || numbers[1].toInt() != source) {
         std::abort();
     }
     return 0;
