@@ -81,7 +81,7 @@ void TestSerial::applyOpensPresetPort()
     QVERIFY(applyAndWaitOpen());
     auto *comm = get<SerialControl>("Comm");
     QCOMPARE(comm->portNumber(), 1);
-    QCOMPARE(comm->settings(), QStringLiteral("9600,N,8,1"));
+    QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("9600,N,8,1"));
     for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
         QVERIFY2(get<QWidget>(name)->isEnabled(), name);
     }
@@ -149,7 +149,7 @@ void TestSerial::applyReopensWithNewSettings()
     click("cmdPort");
     auto *comm = get<SerialControl>("Comm");
     QVERIFY(comm->isPortOpen());
-    QCOMPARE(comm->settings(), QStringLiteral("38400,N,8,1"));
+    QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("38400,N,8,1"));
     QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
 }
 

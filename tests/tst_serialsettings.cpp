@@ -12,8 +12,8 @@ class TestSerialSettings : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
-    void textFromLists_data();
-    void textFromLists();
+    void settingsFromLists_data();
+    void settingsFromLists();
     void portDevices_data();
     void portDevices();
 };
@@ -74,24 +74,38 @@ void TestSerialSettings::parse()
     QCOMPARE(int(settings->stopBits), stop);
 }
 
-void TestSerialSettings::textFromLists_data()
+void TestSerialSettings::settingsFromLists_data()
 {
+    // The settings as their text, or the sentence that refuses them.
     QTest::addColumn<QList<int>>("indexes");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
     QTest::newRow("presets") << QList<int>{5, 0, 2, 0} << QStringLiteral("9600,N,8,1");
     QTest::newRow("6 data bits, 1.5 stops")
         << QList<int>{8, 2, 0, 1} << QStringLiteral("38400,E,6,1.5");
     QTest::newRow("first items") << QList<int>{0, 1, 1, 2} << QStringLiteral("300,O,7,2");
     QTest::newRow("nothing picked in stops")
-        << QList<int>{5, 0, 2, -1} << QStringLiteral("9600,N,8,");
-    QTest::newRow("nothing picked anywhere") << QList<int>{-1, -1, -1, -1} << QString();
+        << QList<int>{5, 0, 2, -1}
+        << QStringLiteral("The serial settings \"9600,N,8,\" cannot be used: the stop bits must "
+                          "be 1, 1.5 or 2.");
+    QTest::newRow("nothing picked anywhere")
+        << QList<int>{-1, -1, -1, -1}
+        << QStringLiteral("The serial settings \"\" cannot be used: they need baud rate, parity, "
+                          "data bits and stop bits, separated by commas.");
 }
 
-void TestSerialSettings::textFromLists()
+void TestSerialSettings::settingsFromLists()
 {
     QFETCH(QList<int>, indexes);
-    QFETCH(QString, text);
-    QCOMPARE(serialSettingsText(indexes[0], indexes[1], indexes[2], indexes[3]), text);
+    QFETCH(QString, result);
+    QString why;
+    const std::optional<SerialSettings> settings =
+        listedSerialSettings({indexes[0], indexes[1], indexes[2], indexes[3]}, &why);
+    QCOMPARE(settings ? serialSettingsText(*settings) : why, result);
+    if (settings) {
+        QCOMPARE(parseSerialSettings(result, nullptr), settings);
+        const serialchoices::Positions back = listPositions(*settings);
+        QCOMPARE((QList<int>{back.rate, back.parity, back.dataBits, back.stopBits}), indexes);
+    }
 }
 
 void TestSerialSettings::portDevices_data()

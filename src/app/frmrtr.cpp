@@ -59,7 +59,6 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
 
     m_tcp = new TcpControl(this);
     m_serial = new SerialControl(this);
-    m_serial->setSettings(kDefaultSerialSettings);
     timeStat = new toolkit::Timer(kStatInterval, true, this);
     timePort = new toolkit::Timer(kPortInterval, true, this);
     timeSrc = new toolkit::Timer(kDownloadInterval, false, this);
@@ -128,10 +127,11 @@ void frmRTR::setUpForm()
     }
     nameListedPorts();
     cmbPort->setCurrentIndex(0);
-    cmbRate->setCurrentIndex(serialchoices::kPresetRate);
-    cmbSize->setCurrentIndex(serialchoices::kPresetDataBits);
-    cmbParity->setCurrentIndex(serialchoices::kPresetParity);
-    cmbStop->setCurrentIndex(serialchoices::kPresetStopBits);
+    const serialchoices::Positions preset = listPositions(SerialSettings{});
+    cmbRate->setCurrentIndex(preset.rate);
+    cmbSize->setCurrentIndex(preset.dataBits);
+    cmbParity->setCurrentIndex(preset.parity);
+    cmbStop->setCurrentIndex(preset.stopBits);
 
     const QString folder = QDir::toNativeSeparators(m_filesFolder) + QDir::separator();
     m_state.sourceFile = folder + kSourceFileName;

@@ -187,12 +187,17 @@ void frmRTR::onPortClicked()
     if (m_serial->isPortOpen() && !m_serial->setPortOpen(false)) {
         return fail();
     }
-    const QString settings = serialSettingsText(cmbRate->currentIndex(), cmbParity->currentIndex(),
-                                                cmbSize->currentIndex(), cmbStop->currentIndex());
     m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
-    if (!m_serial->setSettings(settings)) {
-        return fail();
+    QString why;
+    const std::optional<SerialSettings> settings =
+        listedSerialSettings({cmbRate->currentIndex(), cmbParity->currentIndex(),
+                              cmbSize->currentIndex(), cmbStop->currentIndex()},
+                             &why);
+    if (!settings) {
+        toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle, why);
+        return;
     }
+    m_serial->setSettings(*settings);
     if (!m_serial->setPortOpen(true)) {
         return fail();
     }

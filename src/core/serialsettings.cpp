@@ -1,5 +1,6 @@
 #include "core/serialsettings.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
 
@@ -77,16 +78,64 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
     return settings;
 }
 
-QString serialSettingsText(int rateIndex, int parityIndex, int sizeIndex, int stopIndex)
+QString serialSettingsText(const SerialSettings &settings)
+{
+    static constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
+    static const QString kStops[] = {QStringLiteral("1"), QStringLiteral("1.5"),
+                                     QStringLiteral("2")};
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(settings.baud)
+        .arg(QLatin1Char(kParityLetters[static_cast<int>(settings.parity)]))
+        .arg(settings.dataBits)
+        .arg(kStops[static_cast<int>(settings.stopBits)]);
+}
+
+std::optional<SerialSettings> listedSerialSettings(const serialchoices::Positions &positions,
+                                                   QString *error)
 {
     using namespace serialchoices;
-    // Each part but the last ends with its comma; a list with nothing picked leaves its part out.
-    auto part = [](const auto &choices, int index, qsizetype length, const char *end) {
-        if (index < 0 || index >= static_cast<int>(choices.size())) {
-            return QString();
-        }
-        return QLatin1String(choices[static_cast<size_t>(index)]).left(length) + QLatin1String(end);
+    auto picked = [](const auto &choices, int index) {
+        return index >= 0 && index < static_cast<int>(choices.size());
     };
-    return part(kRates, rateIndex, -1, ",") + part(kParities, parityIndex, 1, ",") +
-           part(kDataBits, sizeIndex, -1, ",") + part(kStopBits, stopIndex, -1, "");
+    if (!picked(kRates, positions.rate) || !picked(kParities, positions.parity) ||
+        !picked(kDataBits, positions.dataBits) || !picked(kStopBits, positions.stopBits)) {
+        // The text as the lists spell it, each part but the last ended by its comma, a part
+        // with nothing picked left out; its reading says which part is missing.
+        auto part = [&](const auto &choices, int index, qsizetype length, const char *end) {
+            return picked(choices, index)
+                       ? QLatin1String(choices[static_cast<size_t>(index)]).left(length) +
+                             QLatin1String(end)
+                       : QString();
+        };
+        const QString text = part(kRates, positions.rate, -1, ",") +
+                             part(kParities, positions.parity, 1, ",") +
+                             part(kDataBits, positions.dataBits, -1, ",") +
+                             part(kStopBits, positions.stopBits, -1, "");
+        return parseSerialSettings(text, error);
+    }
+    SerialSettings settings;
+    settings.baud = QByteArray(kRates[static_cast<size_t>(positions.rate)]).toInt();
+    settings.parity = static_cast<SerialSettings::Parity>(positions.parity);
+    settings.dataBits = QByteArray(kDataBits[static_cast<size_t>(positions.dataBits)]).toInt();
+    settings.stopBits = static_cast<SerialSettings::StopBits>(positions.stopBits);
+    return settings;
+}
+
+serialchoices::Positions listPositions(const SerialSettings &settings)
+{
+    using namespace serialchoices;
+    auto find = [](const auto &choices, int value) {
+        for (size_t i = 0; i < choices.size(); ++i) {
+            if (QByteArray(choices[i]).toInt() == value) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    auto inList = [](const auto &choices, auto value) {
+        const int index = static_cast<int>(value);
+        return index < static_cast<int>(choices.size()) ? index : -1;
+    };
+    return {find(kRates, settings.baud), inList(kParities, settings.parity),
+            find(kDataBits, settings.dataBits), inList(kStopBits, settings.stopBits)};
 }

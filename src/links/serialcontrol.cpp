@@ -133,18 +133,6 @@ QString SerialControl::deviceName(int port) const
     return m_portNameRule ? m_portNameRule(port) : defaultPortDeviceName(port);
 }
 
-bool SerialControl::setSettings(const QString &text)
-{
-    QString why;
-    const std::optional<SerialSettings> parsed = parseSerialSettings(text, &why);
-    if (!parsed) {
-        return fail(why);
-    }
-    m_settings = *parsed;
-    m_settingsText = text;
-    return true;
-}
-
 bool SerialControl::isPortOpen() const
 {
     return m_port->isOpen();
@@ -195,7 +183,7 @@ bool SerialControl::setPortOpen(bool open)
         m_port->close();
         return fail(tr("Port %1 (%2) cannot use the settings %3: %4.")
                         .arg(m_portNumber)
-                        .arg(device, m_settingsText, why));
+                        .arg(device, serialSettingsText(m_settings), why));
     }
     m_port->clear();
     if (kArrivalPollMs > 0) {

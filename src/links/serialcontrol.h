@@ -23,9 +23,9 @@ public:
 
     void setPortNumber(qint16 port) { m_portNumber = port; }
     qint16 portNumber() const { return m_portNumber; }
-    // Refuses a text with a part missing or a value no port takes; the old settings stay.
-    bool setSettings(const QString &text);
-    QString settings() const { return m_settingsText; }
+    // Taken when the port opens next.
+    void setSettings(const SerialSettings &settings) { m_settings = settings; }
+    SerialSettings settings() const { return m_settings; }
 
     // The most input that waits to be read: far more than a names reply burst. What arrives
     // beyond it is dropped and counted.
@@ -66,7 +66,6 @@ private:
     QSerialPort *m_port;
     QTimer *m_arrivalPoll;
     qint16 m_portNumber = 1;
-    QString m_settingsText = kDefaultSerialSettings;
     SerialSettings m_settings;
     QString m_error;
     QString m_closeReason;

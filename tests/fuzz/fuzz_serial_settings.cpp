@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
     if (size >= 4) {
-        // Texts built from the window's lists with every part picked are always taken.
-        const int picks[4] = {data[0] % 9, data[1] % 3, data[2] % 3, data[3] % 3};
-        if (!parseSerialSettings(serialSettingsText(picks[0], picks[1], picks[2], picks[3]),
-                                 nullptr)) {
+        // The window's lists with every part picked give settings whose text reads back.
+        const std::optional<SerialSettings> listed =
+            listedSerialSettings({data[0] % 9, data[1] % 3, data[2] % 3, data[3] % 3}, nullptr);
+        if (!listed || parseSerialSettings(serialSettingsText(*listed), nullptr) != listed) {
             std::abort();
         }
     }

@@ -527,7 +527,7 @@ int main(int argc, char *argv[])
          QStringLiteral("device")},
         {QStringLiteral("serial-settings"),
          QStringLiteral("Line settings for --serial (default 9600,N,8,1)."),
-         QStringLiteral("settings"), kDefaultSerialSettings},
+         QStringLiteral("settings"), serialSettingsText(SerialSettings{})},
         {QStringLiteral("sources"), QStringLiteral("Source names from <file>, one a line."),
          QStringLiteral("file")},
         {QStringLiteral("destinations"),
