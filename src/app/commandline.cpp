@@ -3,20 +3,17 @@
 #include "app/version.h"
 #include "core/filewriter.h"
 #include "links/portnames.h"
+#include "links/tcpaddress.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QUrl>
 
 namespace {
 
 constexpr int kBadValue = 2;
-constexpr quint16 kLowestTcpPort = 1;
-constexpr quint16 kHighestTcpPort = 65535;
 const QString kFilesFolderName = QStringLiteral("Router Panel");
 
 QString tr(const char *text)
@@ -46,11 +43,14 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
                                   tr("Shows this help."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Shows the version."));
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  tr("Puts <host> in \"IP Address\" (default 127.0.0.1)."),
-                                  QStringLiteral("host"));
+    const QCommandLineOption host(
+        QStringLiteral("host"),
+        tr("Puts <host> in \"IP Address\" (default %1).").arg(QLatin1String(kDefaultHost)),
+        QStringLiteral("host"));
     const QCommandLineOption port(
-        QStringLiteral("port"), tr("Puts <n> in \"TCP Port\" (default 23)."), QStringLiteral("n"));
+        QStringLiteral("port"),
+        tr("Puts <n> in \"TCP Port\" (default %1).").arg(QLatin1String(kDefaultTcpPort)),
+        QStringLiteral("n"));
     const QCommandLineOption serial(
         QStringLiteral("serial-port"),
         tr("Picks serial port <n>, %1 to %2 (default 1).").arg(kFirstPort).arg(kLastPort),
@@ -96,7 +96,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     CommandLine line;
     if (parser.isSet(host)) {
         const QString value = parser.value(host);
-        if (value.isEmpty() || (QHostAddress(value).isNull() && QUrl::toAce(value).isEmpty())) {
+        if (!isUsableHost(value)) {
             return bad(
                 tr("--host takes the router's address or host name, not \"%1\".").arg(value));
         }

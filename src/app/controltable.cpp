@@ -4,6 +4,7 @@
 #include "app/toolkit.h"
 #include "core/serialsettings.h"
 #include "core/validation.h"
+#include "links/tcpaddress.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -135,9 +136,9 @@ const ControlDesign kControls[] = {
      S::CyanText | S::Centred | S::Bold | S::Underline},
     {"lblStat", at<&C::lblStat>(), in<&C::Picture1>, 90, 300, 2955, 255, "", S::GreenText | S::Centred | S::Bold},
     {"Label4", at<&C::Label4>(), in<&C::Frame1>, 390, 1170, 915, 315, "IP Address", kBoxedLabel},
-    {"txtIP", at<&C::txtIP>(), in<&C::Frame1>, 1350, 1170, 1695, 315, "127.0.0.1", S::Centred},
+    {"txtIP", at<&C::txtIP>(), in<&C::Frame1>, 1350, 1170, 1695, 315, kDefaultHost, S::Centred},
     {"Label5", at<&C::Label5>(), in<&C::Frame1>, 390, 1530, 915, 315, "TCP Port", kBoxedLabel},
-    {"txtPort", at<&C::txtPort>(), in<&C::Frame1>, 1350, 1530, 1725, 315, "23", S::Centred},
+    {"txtPort", at<&C::txtPort>(), in<&C::Frame1>, 1350, 1530, 1725, 315, kDefaultTcpPort, S::Centred},
     {"cmdConnect", at<&C::cmdConnect>(), in<&C::Frame1>, 780, 1890, 1005, 375, "Connect", {}},
     {"cmdClose", at<&C::cmdClose>(), in<&C::Frame1>, 1830, 1890, 1005, 375, "Close", S::Disabled},
     {"Frame2", at<&C::Frame2>(), in<&C::Frame5>, 3900, 570, 4185, 2415, "Serial Port Settings", kBold},

@@ -8,21 +8,17 @@
 #include "core/numbertext.h"
 #include "links/portnames.h"
 #include "links/serialcontrol.h"
+#include "links/tcpaddress.h"
 #include "links/tcpcontrol.h"
 
 #include <QComboBox>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
 #include <algorithm>
 
 namespace {
-
-constexpr qint32 kLowestPort = 1;
-constexpr qint32 kHighestPort = 65535;
 
 // More than the traffic labels can show in their area: a flood of large chunks costs their
 // layout no more than this per update. The text box and the received label's accessible name
@@ -57,11 +53,6 @@ QString trimSpaces(const QString &text)
         --last;
     }
     return text.mid(first, last - first);
-}
-
-bool usableHost(const QString &host)
-{
-    return !QHostAddress(host).isNull() || !QUrl::toAce(host).isEmpty();
 }
 
 } // namespace
@@ -135,14 +126,14 @@ void frmRTR::onConnectClicked()
     m_tcp->close();
     const QString host = trimSpaces(txtIP->text());
     const std::optional<qint32> port = numtext::toLong(numtext::readNumberPrefix(txtPort->text()));
-    if (!port || *port < kLowestPort || *port > kHighestPort) {
+    if (!port || *port < kLowestTcpPort || *port > kHighestTcpPort) {
         reportError(tr("The TCP port \"%1\" cannot be used: enter a number from %2 to %3.")
                         .arg(txtPort->text())
-                        .arg(kLowestPort)
-                        .arg(kHighestPort));
+                        .arg(kLowestTcpPort)
+                        .arg(kHighestTcpPort));
         return;
     }
-    if (host.isEmpty() || !usableHost(host)) {
+    if (!isUsableHost(host)) {
         reportError(tr("The IP address \"%1\" cannot be used: enter the router's dotted address "
                        "or host name.")
                         .arg(txtIP->text()));
@@ -206,7 +197,7 @@ void frmRTR::onPortClicked()
 void frmRTR::onPortTick()
 {
     const bool open = m_serial->isPortOpen();
-    lblPort->setText(open ? kPortOpenCaption : kPortClosedCaption);
+    lblPort->setText(open ? kOpenCaption : kClosedCaption);
     lblPort->setToolTip(m_serial->closeReason());
     cmdTake->setEnabled(open);
     cmdGet->setEnabled(open);

@@ -5,8 +5,8 @@
 TcpStatus tcpStatus(TcpState state)
 {
     static const std::array<QString, 10> kCaptions = {
-        QStringLiteral("Closed"),
-        QStringLiteral("Open"),
+        kClosedCaption,
+        kOpenCaption,
         QStringLiteral("Listening"),
         QStringLiteral("Connection pending"),
         QStringLiteral("Resolving host"),

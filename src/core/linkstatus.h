@@ -25,5 +25,6 @@ struct TcpStatus
 // The monitor's caption for a TCP state.
 TcpStatus tcpStatus(TcpState state);
 
-inline const QString kPortOpenCaption = QStringLiteral("Open");
-inline const QString kPortClosedCaption = QStringLiteral("Closed");
+// The captions of a TCP link closed or open, and of a serial port.
+inline const QString kClosedCaption = QStringLiteral("Closed");
+inline const QString kOpenCaption = QStringLiteral("Open");

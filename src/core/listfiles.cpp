@@ -8,7 +8,7 @@
 namespace tables {
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
+constexpr char kListLineEnd[] = "\r\n";
 
 void addBool(QByteArray &line, bool value)
 {
@@ -48,7 +48,7 @@ std::optional<QByteArray> listFile(EntryOf entryOf, Line lineOf)
     QByteArray file;
     for (int n = kFirstEntry; n <= kLastEntry; ++n) {
         file += lineOf(*entryOf(n));
-        file += kLineEnd;
+        file += kListLineEnd;
     }
     return file;
 }

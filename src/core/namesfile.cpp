@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr char kLineEnd = '\r';
+// A names reply's lines end with a carriage return; the file gets a line feed after each.
+constexpr char kReplyLineEnd = '\r';
 
 // Copies text to out, a line feed after each carriage return; returns the end of what it wrote.
 char *expandLines(QByteArrayView text, char *out)
@@ -13,7 +14,8 @@ char *expandLines(QByteArrayView text, char *out)
     const char *at = text.data();
     const char *const end = at + text.size();
     while (at < end) {
-        const auto *cr = static_cast<const char *>(std::memchr(at, kLineEnd, size_t(end - at)));
+        const auto *cr =
+            static_cast<const char *>(std::memchr(at, kReplyLineEnd, size_t(end - at)));
         const char *const stop = cr ? cr + 1 : end;
         std::memcpy(out, at, size_t(stop - at));
         out += stop - at;
@@ -34,7 +36,7 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
     auto last = blocks.rend();
     qsizetype lastAt = -1;
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
-        if ((lastAt = it->lastIndexOf(kLineEnd)) >= 0) {
+        if ((lastAt = it->lastIndexOf(kReplyLineEnd)) >= 0) {
             last = it;
             break;
         }
@@ -51,7 +53,7 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
             piece = piece.first(lastAt + 1);
         }
         if (skipping) {
-            const qsizetype cr = piece.indexOf(kLineEnd);
+            const qsizetype cr = piece.indexOf(kReplyLineEnd);
             if (cr < 0) {
                 continue;
             }
@@ -70,12 +72,12 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
 
 std::optional<QByteArray> namesFileContents(QByteArrayView buffer)
 {
-    const qsizetype last = buffer.lastIndexOf(kLineEnd);
+    const qsizetype last = buffer.lastIndexOf(kReplyLineEnd);
     if (last < 0) {
         return std::nullopt;
     }
     const QByteArrayView kept = buffer.first(last + 1);
-    QByteArray contents(kept.size() + kept.count(kLineEnd), Qt::Uninitialized);
+    QByteArray contents(kept.size() + kept.count(kReplyLineEnd), Qt::Uninitialized);
     expandLines(kept, contents.data());
     return contents;
 }
@@ -100,7 +102,7 @@ bool ReceiveBuffer::append(QByteArrayView data)
     bool dropping = false;
     while (m_size > m_limit && m_blocks.size() > 1) {
         m_size -= m_blocks.front().size();
-        m_startsMidLine = !m_blocks.front().endsWith(kLineEnd);
+        m_startsMidLine = !m_blocks.front().endsWith(kReplyLineEnd);
         m_blocks.pop_front();
         dropping = true;
     }
@@ -139,7 +141,7 @@ qsizetype ReceiveBuffer::namesLineCount() const
 {
     qsizetype lines = 0;
     forEachFilePiece(m_blocks, m_startsMidLine,
-                     [&lines](QByteArrayView piece) { lines += piece.count(kLineEnd); });
+                     [&lines](QByteArrayView piece) { lines += piece.count(kReplyLineEnd); });
     return lines;
 }
 
@@ -158,7 +160,7 @@ QByteArray NamesFileSource::take(qsizetype budget)
     for (; end < m_pieces.size() && (source == 0 || source + m_pieces[end].size() <= budget);
          ++end) {
         source += m_pieces[end].size();
-        lines += m_pieces[end].count(kLineEnd);
+        lines += m_pieces[end].count(kReplyLineEnd);
     }
     QByteArray slice(source + lines, Qt::Uninitialized);
     char *out = slice.data();
