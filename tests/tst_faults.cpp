@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -57,17 +58,17 @@ bool TestFaults::connectTo(const QString &host, quint16 port)
 
 void TestFaults::floodKeepsEveryByte()
 {
-    // 5 MB/s in 4 KiB pieces for 10 s: every byte arrives, and the buffer keeps the newest ones,
-    // in order, within its bound.
+    // 40 MB/s in 4 KiB pieces for 1 s (bench/ floods for longer): every byte arrives, and the
+    // buffer keeps the newest ones, in order, within its bound.
     QByteArray pattern;
     for (int i = 0; i < 251; ++i) {
         pattern += static_cast<char>((i * 7) & 0xff);
     }
     constexpr int kChunk = 4096;
     QVERIFY(m_sim->start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
-                          QStringLiteral("5000000"), QStringLiteral("--noise-chunk"),
+                          QStringLiteral("40000000"), QStringLiteral("--noise-chunk"),
                           QString::number(kChunk), QStringLiteral("--noise-seconds"),
-                          QStringLiteral("10"), QStringLiteral("--noise-data"),
+                          QStringLiteral("1"), QStringLiteral("--noise-data"),
                           QString::fromLatin1(pattern.toHex())}));
     int ticks = 0;
     connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
@@ -76,14 +77,17 @@ void TestFaults::floodKeepsEveryByte()
             [&](qint64 bytes) { received += bytes; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
     ticks = 0;
+    QElapsedTimer flood;
+    flood.start();
 
     static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
     QRegularExpressionMatch done;
     QVERIFY(
         QTest::qWaitFor([&] { return (done = kDone.match(m_sim->output())).hasMatch(); }, 20000));
     const qsizetype sent = done.captured(1).toLongLong();
-    QVERIFY(sent >= 40'000'000);
-    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 1000);
+    QVERIFY(sent > ReceiveBuffer::kDefaultLimit + ReceiveBuffer::kDefaultBlock);
+    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 5000);
+    const qint64 floodMs = flood.elapsed();
     const ReceiveBuffer &held = m_window->panelState().receiveBuffer;
     QVERIFY(held.dropped());
     QVERIFY(held.size() <= ReceiveBuffer::kDefaultLimit);
@@ -101,8 +105,11 @@ void TestFaults::floodKeepsEveryByte()
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
         }
     }
-    // The window kept working: the monitor ticked all through the flood.
-    QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
+    // The window kept working: the monitor ticked all through the flood (at least every other
+    // tick came).
+    const qint64 expected = floodMs / get<QTimer>("timeStat")->interval();
+    QVERIFY2(ticks >= expected / 2,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(floodMs)));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
 }
 

@@ -192,7 +192,8 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     const QString names = dir.filePath(QStringLiteral("names.txt"));
     QVERIFY(testsupport::writeFile(names, QByteArray(1000, 'N') + "\n"));
     SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
-    QVERIFY(sim.start({QStringLiteral("--sources"), names}));
+    QVERIFY(sim.start({QStringLiteral("--sources"), names, QStringLiteral("--unread-timeout"),
+                       QStringLiteral("500")}));
 
     QObject owner;
     // One sends 50 MB without a carriage return; one asks and never reads the answers.

@@ -55,7 +55,9 @@ private:
 
 void TestWindow::init()
 {
-    openWindow();
+    // The start-up is seen at the design's pace, which also gives it time before the first tick.
+    const bool startUp = qstrcmp(QTest::currentTestFunction(), "startUp") == 0;
+    openWindow({}, startUp ? MonitorIntervals{} : testsupport::kTestIntervals);
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost));
 }
@@ -91,6 +93,10 @@ void TestWindow::startUp()
     QVERIFY(!get<QCheckBox>("chkCom(1)")->isChecked());
     QVERIFY(m_window->panelState().useTcp);
     QVERIFY(get<QTimer>("timeStat")->isActive());
+    QCOMPARE(get<QTimer>("timeStat")->interval(), 500);
+    QCOMPARE(get<QTimer>("timePort")->interval(), 1000);
+    QCOMPARE(get<QTimer>("timeSrc")->interval(), 100);
+    QCOMPARE(get<QTimer>("timeDes")->interval(), 100);
     QVERIFY(!get<QTimer>("timePort")->isActive());
     QVERIFY(get<QGroupBox>("Frame1")->isEnabled());
     QVERIFY(!get<QGroupBox>("Frame2")->isEnabled());

@@ -23,17 +23,12 @@
 
 #include <chrono>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 const QString kDesignCaption = QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download");
 const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
 constexpr int kIconSize = 32;
-constexpr auto kStatInterval = 500ms;
-constexpr auto kPortInterval = 1000ms;
-constexpr auto kDownloadInterval = 100ms;
 
 // "0001" to "1024": four digits, leading zeros.
 QString numberText(int k)
@@ -59,10 +54,11 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
 
     m_tcp = new TcpControl(this);
     m_serial = new SerialControl(this);
-    timeStat = new toolkit::Timer(kStatInterval, true, this);
-    timePort = new toolkit::Timer(kPortInterval, true, this);
-    timeSrc = new toolkit::Timer(kDownloadInterval, false, this);
-    timeDes = new toolkit::Timer(kDownloadInterval, false, this);
+    const MonitorIntervals design;
+    timeStat = new toolkit::Timer(design.status, true, this);
+    timePort = new toolkit::Timer(design.port, true, this);
+    timeSrc = new toolkit::Timer(design.download, false, this);
+    timeDes = new toolkit::Timer(design.download, false, this);
     m_tcp->setObjectName(QStringLiteral("ws"));
     m_serial->setObjectName(QStringLiteral("Comm"));
     timeStat->setObjectName(QStringLiteral("timeStat"));
@@ -163,6 +159,14 @@ void frmRTR::nameListedPorts()
     for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->setItemData(port - kFirstPort, m_serial->deviceName(port), Qt::ToolTipRole);
     }
+}
+
+void frmRTR::setMonitorIntervals(const MonitorIntervals &intervals)
+{
+    timeStat->setInterval(intervals.status);
+    timePort->setInterval(intervals.port);
+    timeSrc->setInterval(intervals.download);
+    timeDes->setInterval(intervals.download);
 }
 
 void frmRTR::applyCommandLine(const CommandLine &line)

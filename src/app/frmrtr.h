@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 class QComboBox;
@@ -20,6 +21,14 @@ class TcpControl;
 namespace toolkit {
 class Timer;
 }
+
+// How often the link monitors and a names download tick: the design's pace unless set.
+struct MonitorIntervals
+{
+    std::chrono::milliseconds status{500};
+    std::chrono::milliseconds port{1000};
+    std::chrono::milliseconds download{100};
+};
 
 // The panel's one window. Handlers are named for what the operator did (onTakeClicked,
 // onStatusTick); each stays short and calls the logic of the core and the links.
@@ -31,6 +40,8 @@ public:
     explicit frmRTR(const QString &filesFolder, QWidget *parent = nullptr);
     // Presets the address, port and serial port the command line gave.
     void applyCommandLine(const CommandLine &line);
+    // Tests run the panel at a faster pace.
+    void setMonitorIntervals(const MonitorIntervals &intervals);
 
     const PanelState &panelState() const { return m_state; }
 

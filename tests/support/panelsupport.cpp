@@ -71,9 +71,10 @@ void click(const QObject *window, const char *name)
     QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
 }
 
-std::unique_ptr<frmRTR> openPanel(const QString &folder)
+std::unique_ptr<frmRTR> openPanel(const QString &folder, const MonitorIntervals &intervals)
 {
     auto window = std::make_unique<frmRTR>(folder);
+    window->setMonitorIntervals(intervals);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) {
         return nullptr;
@@ -96,13 +97,13 @@ void setPortNameRule(const frmRTR &window, PortNameRule rule)
     child<SerialControl>(&window, "Comm")->setPortNameRule(std::move(rule));
 }
 
-void PanelTest::openWindow(const QString &folder)
+void PanelTest::openWindow(const QString &folder, const MonitorIntervals &intervals)
 {
     if (!m_dir) {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
-    m_window = openPanel(folder.isEmpty() ? m_dir->path() : folder);
+    m_window = openPanel(folder.isEmpty() ? m_dir->path() : folder, intervals);
     QVERIFY(m_window);
 }
 

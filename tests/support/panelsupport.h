@@ -32,8 +32,14 @@ template <typename T> T *child(const QObject *window, const char *name)
 
 void click(const QObject *window, const char *name);
 
+// The pace the tests run the panel at: the monitors ten and twenty times as often as designed,
+// names downloads at the design's pace (a reply has a tick to come in).
+inline constexpr MonitorIntervals kTestIntervals{
+    std::chrono::milliseconds(50), std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+
 // The panel's window writing its files in folder, shown and exposed; null when it did not show.
-std::unique_ptr<frmRTR> openPanel(const QString &folder);
+std::unique_ptr<frmRTR> openPanel(const QString &folder,
+                                  const MonitorIntervals &intervals = kTestIntervals);
 // Types the host and port, clicks Connect and waits until the monitor shows "Connected".
 bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
 // Points the window's serial control at other devices (a pseudo-terminal).
@@ -47,7 +53,7 @@ class PanelTest : public QObject
 protected:
     // Opens the window on folder, or on the test's temporary folder when folder is empty (made on
     // the first call of a test).
-    void openWindow(const QString &folder = {});
+    void openWindow(const QString &folder = {}, const MonitorIntervals &intervals = kTestIntervals);
     // Closes every box and the window and removes the temporary folder.
     void closeWindow();
 

@@ -32,7 +32,8 @@ constexpr qint64 kMaxUnsent = qint64(16) * 1024 * 1024;
 constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
 // Fair to every client: a turn of the event loop reads at most kTurnBytes of one client before
 // the next; a client with more than kReadBacklog of replies unsent is not read until it takes
-// them, and dropped when it takes none for kStallMs; Qt keeps at most kSocketBuffer of a
+// them, and dropped when it takes none for a while (kStallMs unless set); Qt keeps at most
+// kSocketBuffer of a
 // client's input, the rest waits in the system.
 constexpr qint64 kTurnBytes = 4096;
 constexpr qint64 kReadBacklog = qint64(256) * 1024;
@@ -102,6 +103,7 @@ public:
     }
 
     SimRouter router;
+    void setStallTimeout(int ms) { m_stallMs = ms; }
 
     std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close,
                                   std::function<qint64()> unsent = {})
@@ -269,7 +271,7 @@ private:
             }
             session->printed = 0;
             session->unprinted = 0;
-            if (session->stalled.isValid() && session->stalled.elapsed() > kStallMs) {
+            if (session->stalled.isValid() && session->stalled.elapsed() > m_stallMs) {
                 say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
                         .arg(session->name)
                         .arg(session->unsent()));
@@ -281,6 +283,7 @@ private:
 
     QTimer m_turn;
     QTimer m_housekeeping;
+    qint64 m_stallMs = kStallMs;
     QList<std::shared_ptr<Session>> m_ready;
     QTimer *m_noise = nullptr;
     FaultOptions m_faults;
@@ -526,7 +529,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("serial"), QStringLiteral("Open the serial <device>."),
          QStringLiteral("device")},
         {QStringLiteral("serial-settings"),
-         QStringLiteral("Line settings for --serial (default 9600,N,8,1)."),
+         QStringLiteral("Line settings for --serial (default %1).")
+             .arg(serialSettingsText(SerialSettings{})),
          QStringLiteral("settings"), serialSettingsText(SerialSettings{})},
         {QStringLiteral("sources"), QStringLiteral("Source names from <file>, one a line."),
          QStringLiteral("file")},
@@ -555,6 +559,11 @@ int main(int argc, char *argv[])
          QStringLiteral("Stop unasked traffic after <s> seconds (default: never)."),
          QStringLiteral("s")},
         {QStringLiteral("quiet"), QStringLiteral("Do not print each command received.")},
+        {QStringLiteral("unread-timeout"),
+         QStringLiteral("Drop a client whose replies pile up unread when it takes none of them "
+                        "for <ms> (default %1).")
+             .arg(kStallMs),
+         QStringLiteral("ms"), QString::number(kStallMs)},
     };
     parser.addOptions(options);
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -589,6 +598,7 @@ int main(int argc, char *argv[])
     faults.silent = parser.isSet(QStringLiteral("silent"));
 
     Simulator sim(faults, parser.isSet(QStringLiteral("quiet")));
+    sim.setStallTimeout(integerOption(parser, QStringLiteral("unread-timeout"), 1, 3'600'000));
     if (parser.isSet(QStringLiteral("sources"))) {
         sim.router.setSourceNames(readNames(parser.value(QStringLiteral("sources"))));
     }
