@@ -1,4 +1,5 @@
 #include "app/frmrtr.h"
+#include "namesoracle.h"
 #include "panelsupport.h"
 
 #include <QComboBox>
@@ -118,7 +119,7 @@ void TestDownload::noCarriageReturnNoFile()
     pick("cmbSrcEnd", 1);
     runDownload("cmdSrcDownload", "timeSrc");
     QCOMPARE(m_router->commands().size(), 2);
-    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("name\nname\n"));
+    QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("name\nname\n"));
     QVERIFY(!fileBytes(m_window->panelState().sourceFile));
     // A run that got fewer lines than it asked for used to end in silence.
     const QStringList told = closeMessageBoxes();

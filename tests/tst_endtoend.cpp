@@ -2,6 +2,7 @@
 // over a pseudo-terminal.
 #include "app/frmrtr.h"
 #include "links/portnames.h"
+#include "namesoracle.h"
 #include "panelsupport.h"
 
 #include <QComboBox>
@@ -208,7 +209,7 @@ void TestEndToEnd::silentOrLateRouter()
              qPrintable(told.first()));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {
-        QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(),
+        QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
                      QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
     }
 }
@@ -231,7 +232,7 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
     QCOMPARE(text->text(), shown.repeated(text->text().size() / shown.size()));
     QCOMPARE(hex->text(), dumped.repeated(text->text().size() / shown.size()));
     QCOMPARE(text->textFormat(), Qt::PlainText);
-    QVERIFY(m_window->panelState().receiveBuffer.bytes().startsWith(pattern));
+    QVERIFY(heldBytes(m_window->panelState().receiveBuffer).startsWith(pattern));
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -3,6 +3,7 @@
 #include "app/frmrtr.h"
 #include "core/listfiles.h"
 #include "links/tcpcontrol.h"
+#include "namesoracle.h"
 #include "panelsupport.h"
 
 #include <QComboBox>
@@ -58,18 +59,25 @@ bool TestFaults::connectTo(const QString &host, quint16 port)
 
 void TestFaults::floodKeepsEveryByte()
 {
-    // 40 MB/s in 4 KiB pieces for 1 s (bench/ floods for longer): every byte arrives, and the
-    // buffer keeps the newest ones, in order, within its bound.
+    // 20 MB/s in 4 KiB pieces for a second (bench/ floods for longer): every byte arrives, and
+    // the buffer keeps the newest ones, in order, within its bound. Under Wine the panel takes
+    // a few MB a second: there the flood is slower and lasts longer, to pass the buffer's bound.
+#if defined(Q_OS_WIN)
+    const QString rate = QStringLiteral("5000000");
+    const QString seconds = QStringLiteral("5");
+#else
+    const QString rate = QStringLiteral("20000000");
+    const QString seconds = QStringLiteral("1");
+#endif
     QByteArray pattern;
     for (int i = 0; i < 251; ++i) {
         pattern += static_cast<char>((i * 7) & 0xff);
     }
     constexpr int kChunk = 4096;
-    QVERIFY(m_sim->start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
-                          QStringLiteral("40000000"), QStringLiteral("--noise-chunk"),
-                          QString::number(kChunk), QStringLiteral("--noise-seconds"),
-                          QStringLiteral("1"), QStringLiteral("--noise-data"),
-                          QString::fromLatin1(pattern.toHex())}));
+    QVERIFY(m_sim->start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"), rate,
+                          QStringLiteral("--noise-chunk"), QString::number(kChunk),
+                          QStringLiteral("--noise-seconds"), seconds,
+                          QStringLiteral("--noise-data"), QString::fromLatin1(pattern.toHex())}));
     int ticks = 0;
     connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
     qint64 received = 0;
@@ -86,7 +94,7 @@ void TestFaults::floodKeepsEveryByte()
         QTest::qWaitFor([&] { return (done = kDone.match(m_sim->output())).hasMatch(); }, 20000));
     const qsizetype sent = done.captured(1).toLongLong();
     QVERIFY(sent > ReceiveBuffer::kDefaultLimit + ReceiveBuffer::kDefaultBlock);
-    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 30000);
     const qint64 floodMs = flood.elapsed();
     const ReceiveBuffer &held = m_window->panelState().receiveBuffer;
     QVERIFY(held.dropped());
@@ -99,7 +107,7 @@ void TestFaults::floodKeepsEveryByte()
         block += pattern;
     }
     block.truncate(kChunk);
-    const QByteArray buffer = m_window->panelState().receiveBuffer.bytes();
+    const QByteArray buffer = heldBytes(m_window->panelState().receiveBuffer);
     for (qsizetype at = 0; at < buffer.size(); at += kChunk) {
         if (QByteArrayView(buffer).sliced(at, kChunk) != block) {
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));

@@ -1,6 +1,7 @@
 #include "core/filewriter.h"
 #include "core/namesfilewriter.h"
 #include "files.h"
+#include "namesoracle.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,7 @@ void TestFileWriter::namesFileInSlices()
     small.append("Camera 1\r\nCamera 2\r\n");
     writer.start(path, small);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(fileBytes(path), small.namesFileContents());
+    QCOMPARE(fileBytes(path), namesFileOf(small));
     QCOMPARE(writer.lines(), 2);
 
     // A full buffer goes a slice a turn; the file appears whole at the end, as one write makes it.
@@ -150,11 +151,11 @@ void TestFileWriter::namesFileInSlices()
     writer.start(path, full);
     QCOMPARE(finished.size(), 1);
     QVERIFY(writer.busy());
-    QCOMPARE(fileBytes(path), small.namesFileContents()); // the old file, until the rename
+    QCOMPARE(fileBytes(path), namesFileOf(small)); // the old file, until the rename
     QVERIFY(finished.wait(10000));
     QVERIFY(writer.error().isEmpty());
-    QCOMPARE(fileBytes(path), full.namesFileContents());
-    QCOMPARE(writer.lines(), full.namesLineCount());
+    QCOMPARE(fileBytes(path), namesFileOf(full));
+    QCOMPARE(writer.lines(), namesLineCount(full));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
 
     // No whole line: no file, at once.
@@ -181,7 +182,7 @@ void TestFileWriter::namesFileGivenUpOrFinished()
         // A write under way when the writer goes is finished, not lost.
         writer.start(path, full);
     }
-    QCOMPARE(fileBytes(path), full.namesFileContents());
+    QCOMPARE(fileBytes(path), namesFileOf(full));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Destination.txt")});
 }
 

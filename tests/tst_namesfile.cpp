@@ -1,8 +1,13 @@
 #include "core/namesfile.h"
+#include "namesoracle.h"
 
 #include <QTest>
 
 #include <optional>
+
+using testsupport::heldBytes;
+using testsupport::namesFileOf;
+using testsupport::namesLineCount;
 
 class TestNamesFile : public QObject
 {
@@ -38,7 +43,7 @@ void TestNamesFile::contents()
 {
     QFETCH(QByteArray, buffer);
     QFETCH(std::optional<QByteArray>, file);
-    QCOMPARE(namesFileContents(buffer), file);
+    QCOMPARE(namesFileOf(buffer), file);
 }
 
 void TestNamesFile::boundedBuffer()
@@ -47,11 +52,11 @@ void TestNamesFile::boundedBuffer()
     ReceiveBuffer buffer(10, 4);
     QVERIFY(!buffer.append("0123456"));
     QVERIFY(!buffer.append("789"));
-    QCOMPARE(buffer.bytes(), QByteArray("0123456789"));
+    QCOMPARE(heldBytes(buffer), QByteArray("0123456789"));
     QVERIFY(!buffer.dropped());
     // Past the bound whole blocks go from the oldest end; the newest bytes stay in order.
     QVERIFY(buffer.append("ab"));
-    QCOMPARE(buffer.bytes(), QByteArray("456789ab"));
+    QCOMPARE(heldBytes(buffer), QByteArray("456789ab"));
     QCOMPARE(buffer.size(), 8);
     QVERIFY(buffer.dropped());
     buffer.clear();
@@ -66,7 +71,7 @@ void TestNamesFile::boundedBuffer()
         QVERIFY(!many.append(QByteArrayView(&byte, 1)));
         expected += byte;
     }
-    QCOMPARE(many.bytes(), expected);
+    QCOMPARE(heldBytes(many), expected);
 }
 
 void TestNamesFile::bufferNamesFile_data()
@@ -101,10 +106,10 @@ void TestNamesFile::bufferNamesFile()
     for (const QByteArray &arrival : arrivals) {
         buffer.append(arrival);
     }
-    QCOMPARE(buffer.namesFileContents(), file);
-    QCOMPARE(buffer.namesLineCount(), lines);
+    QCOMPARE(namesFileOf(buffer), file);
+    QCOMPARE(namesLineCount(buffer), lines);
     if (!buffer.dropped()) {
-        QCOMPARE(buffer.namesFileContents(), namesFileContents(buffer.bytes()));
+        QCOMPARE(namesFileOf(buffer), namesFileOf(heldBytes(buffer)));
     }
 }
 

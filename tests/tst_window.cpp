@@ -1,6 +1,7 @@
 #include "app/frmrtr.h"
 #include "app/version.h"
 #include "links/tcpcontrol.h"
+#include "namesoracle.h"
 #include "panelsupport.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 using testsupport::closeMessageBoxes;
+using testsupport::heldBytes;
 using testsupport::openMessageBoxes;
 using testsupport::PanelTest;
 
@@ -263,7 +265,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
     peer->write("bye\r");
     peer->disconnectFromHost();
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("bye\r"));
+    QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("bye\r"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("cmdClose")->isEnabled());
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
@@ -344,7 +346,7 @@ void TestWindow::receivedChunksAndRawBytes()
     QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
-    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("ABCD"));
+    QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD"));
 
     const QByteArray raw("<b>x</b>\0\xff", 10);
     peer->write(raw);
@@ -352,7 +354,7 @@ void TestWindow::receivedChunksAndRawBytes()
                  QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
-    QCOMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("ABCD") + raw);
+    QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD") + raw);
     // Receiving leaves the Transmit area alone.
     QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
 }
@@ -399,7 +401,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     });
     trickle.start(3);
     QTRY_VERIFY(!trickle.isActive());
-    QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(),
+    QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
                  QByteArray("abcdefghijklmnopqrstuvwxyz"));
     QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
@@ -455,7 +457,7 @@ void TestWindow::modeSwitchKeepsConnection()
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     click("chkCom(1)");
     peer->write("still here");
-    QTRY_COMPARE(m_window->panelState().receiveBuffer.bytes(), QByteArray("still here"));
+    QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("still here"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
     click("chkCom(0)");
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));

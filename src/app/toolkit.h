@@ -22,7 +22,6 @@ class Timer : public QTimer
 public:
     Timer(std::chrono::milliseconds interval, bool enabled, QObject *parent);
     void setEnabled(bool enabled);
-    bool enabled() const { return isActive(); }
 };
 
 // Modal: returns when the operator has closed the box.

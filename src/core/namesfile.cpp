@@ -70,18 +70,6 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
 
 } // namespace
 
-std::optional<QByteArray> namesFileContents(QByteArrayView buffer)
-{
-    const qsizetype last = buffer.lastIndexOf(kReplyLineEnd);
-    if (last < 0) {
-        return std::nullopt;
-    }
-    const QByteArrayView kept = buffer.first(last + 1);
-    QByteArray contents(kept.size() + kept.count(kReplyLineEnd), Qt::Uninitialized);
-    expandLines(kept, contents.data());
-    return contents;
-}
-
 ReceiveBuffer::ReceiveBuffer(qsizetype limit, qsizetype block)
     : m_limit(limit), m_block(std::max<qsizetype>(block, 1))
 {}
@@ -118,36 +106,9 @@ void ReceiveBuffer::clear()
     m_startsMidLine = false;
 }
 
-QByteArray ReceiveBuffer::bytes() const
+NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.blocks())
 {
-    QByteArray all;
-    all.reserve(m_size);
-    for (const QByteArray &block : m_blocks) {
-        all += block;
-    }
-    return all;
-}
-
-std::optional<QByteArray> ReceiveBuffer::namesFileContents() const
-{
-    NamesFileSource source(*this);
-    if (!source.hasFile()) {
-        return std::nullopt;
-    }
-    return source.take(m_size);
-}
-
-qsizetype ReceiveBuffer::namesLineCount() const
-{
-    qsizetype lines = 0;
-    forEachFilePiece(m_blocks, m_startsMidLine,
-                     [&lines](QByteArrayView piece) { lines += piece.count(kReplyLineEnd); });
-    return lines;
-}
-
-NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.m_blocks)
-{
-    forEachFilePiece(m_blocks, buffer.m_startsMidLine,
+    forEachFilePiece(m_blocks, buffer.startsMidLine(),
                      [this](QByteArrayView piece) { m_pieces.push_back(piece); });
 }
 

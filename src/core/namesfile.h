@@ -7,11 +7,6 @@
 #include <optional>
 #include <vector>
 
-// The names file for a download's buffer: the buffer cut at every carriage return, each piece
-// written as it came followed by CR LF, the text after the last carriage return left out. Empty
-// when the buffer holds no carriage return, in which case no file is written.
-std::optional<QByteArray> namesFileContents(QByteArrayView buffer);
-
 // The receive buffer: what the router sent since the last download start, in arrival order.
 // Only a running download reads it, and a names run needs kilobytes, but a router that talks
 // without end must not use up the memory: it holds at most its limit, in blocks, and past the
@@ -32,28 +27,25 @@ public:
     bool isEmpty() const { return m_size == 0; }
     // Whether anything was dropped since the last clear.
     bool dropped() const { return m_dropped; }
-    // Every byte held, in one array (a copy).
-    QByteArray bytes() const;
-
-    // The names file for what is held. After a drop that cut a line the file starts at the first
-    // whole line held.
-    std::optional<QByteArray> namesFileContents() const;
-    qsizetype namesLineCount() const;
+    // What is held, oldest first.
+    const std::deque<QByteArray> &blocks() const { return m_blocks; }
+    // The oldest byte held is not the start of a line: a drop cut one.
+    bool startsMidLine() const { return m_startsMidLine; }
 
 private:
-    friend class NamesFileSource;
     std::deque<QByteArray> m_blocks;
     qsizetype m_size = 0;
     qsizetype m_limit;
     qsizetype m_block;
     bool m_dropped = false;
-    // The oldest byte held is not the start of a line: a drop cut one.
     bool m_startsMidLine = false;
 };
 
 // The names file of a receive buffer as it stood when this was made (it shares the buffer's
 // blocks, so making it copies nothing), handed out in slices so that a large file need not be
-// built in one go.
+// built in one go: the buffer cut at every carriage return, each piece written as it came
+// followed by CR LF, the text after the last carriage return left out. After a drop that cut a
+// line the file starts at the first whole line held.
 class NamesFileSource
 {
 public:

@@ -21,7 +21,6 @@ public:
     // counter has passed the number at end, the end list's index as it stands now.
     std::optional<QByteArray> tick(Kind kind, int end);
     bool running(Kind kind) const { return run(kind).running; }
-    qint16 nextEntry() const { return m_nextEntry; }
 
     // A request of kind's run went out; the count is what the run can expect back.
     void sent(Kind kind) { ++run(kind).requestsSent; }

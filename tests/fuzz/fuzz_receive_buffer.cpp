@@ -2,6 +2,7 @@
 // buffer up to its last carriage return, each CR followed by an LF, and is written whole.
 #include "core/filewriter.h"
 #include "core/namesfile.h"
+#include "namesoracle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +12,13 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using testsupport::heldBytes;
+using testsupport::namesFileOf;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView buffer(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const std::optional<QByteArray> contents = namesFileContents(buffer);
+    const std::optional<QByteArray> contents = namesFileOf(buffer);
     const qsizetype last = buffer.lastIndexOf('\r');
     if (!contents) {
         if (last >= 0) {
@@ -45,20 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype at = 0; at < buffer.size(); at += block + 1) {
         received.append(buffer.sliced(at, qMin(block + 1, buffer.size() - at)));
     }
-    const QByteArray held = received.bytes();
+    const QByteArray held = heldBytes(received);
     if (!buffer.endsWith(held) || received.size() != held.size()) {
         std::abort();
     }
-    const std::optional<QByteArray> heldFile = received.namesFileContents();
+    const std::optional<QByteArray> heldFile = namesFileOf(received);
     // Held bytes that begin a line (nothing dropped, or the drop ended at a carriage return) give
     // the same file as those bytes alone.
     const qsizetype droppedBytes = buffer.size() - held.size();
     const bool startsLine = droppedBytes == 0 || buffer.at(droppedBytes - 1) == '\r';
-    if (startsLine && heldFile != namesFileContents(held)) {
+    if (startsLine && heldFile != namesFileOf(held)) {
         std::abort();
     }
     if (received.dropped() && heldFile &&
-        (!namesFileContents(held) || !namesFileContents(held)->endsWith(*heldFile))) {
+        (!namesFileOf(held) || !namesFileOf(held)->endsWith(*heldFile))) {
         std::abort();
     }
 
