@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     window.findChild<QPushButton *>(QStringLiteral("cmdConnect"))->click();
 
     auto *status = window.findChild<QLabel *>(QStringLiteral("lblStat"));
-    auto *ticks = window.findChild<QTimer *>(QStringLiteral("timeSrc"));
+    auto *ticks = window.internals().sourceTimer;
     QElapsedTimer clock;
     QTimer poll;
     bool started = false;

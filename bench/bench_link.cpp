@@ -170,11 +170,11 @@ bool steadyFlood(frmRTR &window)
     QList<qint64> tickTimes;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(window.findChild<QTimer *>(QStringLiteral("timeStat")), &QTimer::timeout,
-                     &scope, [&] { tickTimes.append(clock.elapsed()); });
+    QObject::connect(window.internals().statusTimer, &QTimer::timeout, &scope,
+                     [&] { tickTimes.append(clock.elapsed()); });
     qint64 received = 0;
-    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::dataArrived,
-                     &scope, [&](qint64 bytes) { received += bytes; });
+    QObject::connect(window.internals().tcp, &TcpControl::dataArrived, &scope,
+                     [&](qint64 bytes) { received += bytes; });
     const double cpu = cpuSeconds();
     if (!connectPanel(window, flood.port())) {
         return false;
@@ -240,8 +240,8 @@ bool fastFloodMemory(frmRTR &window, double idle)
                      [&] { peak = std::max(peak, residentMiB()); });
     sample.start(50);
     qint64 received = 0;
-    QObject::connect(window.findChild<TcpControl *>(QStringLiteral("ws")), &TcpControl::dataArrived,
-                     &sample, [&](qint64 bytes) { received += bytes; });
+    QObject::connect(window.internals().tcp, &TcpControl::dataArrived, &sample,
+                     [&](qint64 bytes) { received += bytes; });
     if (!connectPanel(window, flood.port())) {
         return false;
     }
@@ -264,12 +264,10 @@ bool ptyFloodMemory(frmRTR &window)
         return false;
     }
     const QString device = line.deviceName();
-    window.findChild<SerialControl *>(QStringLiteral("Comm"))->setPortNameRule([device](int) {
-        return device;
-    });
+    window.internals().serial->setPortNameRule([device](int) { return device; });
     window.findChild<QWidget *>(QStringLiteral("chkCom(1)"))->setProperty("checked", true);
     window.findChild<QPushButton *>(QStringLiteral("cmdPort"))->click();
-    auto *comm = window.findChild<SerialControl *>(QStringLiteral("Comm"));
+    auto *comm = window.internals().serial;
     if (!comm->isPortOpen()) {
         return false;
     }

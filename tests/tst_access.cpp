@@ -242,7 +242,7 @@ void TestAccess::takeAndDownloadByKeyboard()
     QCOMPARE(focused(), QStringLiteral("cmdSrcDownload"));
     key(Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_router->commands().size() == 4 && !get<QTimer>("timeSrc")->isActive(), 10000);
+        m_router->commands().size() == 4 && !m_window->internals().sourceTimer->isActive(), 10000);
     QCOMPARE(m_router->commands().mid(1), (QByteArrayList{".RS1\r", ".RS2\r", ".RS3\r"}));
 }
 

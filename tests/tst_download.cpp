@@ -32,7 +32,7 @@ private Q_SLOTS:
 
 private:
     void connectToRouter();
-    void runDownload(const char *button, const char *timer);
+    void runDownload(const char *button, QTimer *ticks);
 
     std::unique_ptr<FakeRouter> m_router;
 };
@@ -54,9 +54,8 @@ void TestDownload::connectToRouter()
     QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
 }
 
-void TestDownload::runDownload(const char *button, const char *timer)
+void TestDownload::runDownload(const char *button, QTimer *ticks)
 {
-    auto *ticks = get<QTimer>(timer);
     click(button);
     QVERIFY(ticks->isActive());
     QVERIFY(!get<QWidget>("cmdSrcDownload")->isEnabled());
@@ -76,7 +75,7 @@ void TestDownload::sourceNamesOverTcp()
     get<QLabel>("lblRX")->setText(QStringLiteral("old"));
     pick("cmbSrcStart", 0);
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", "timeSrc");
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
     QCOMPARE(m_router->commands(), (QByteArrayList{".RS1\r", ".RS2\r", ".RS3\r"}));
     // The router ends its replies with CR LF: later lines keep the line feed at their start.
     QCOMPARE(fileBytes(file), QByteArray("Source 1\r\n\nSource 2\r\n\nSource 3\r\n"));
@@ -91,7 +90,7 @@ void TestDownload::destinationNamesOverTcp()
     connectToRouter();
     pick("cmbDesStart", 1022);
     pick("cmbDesEnd", 1023);
-    runDownload("cmdDesDownload", "timeDes");
+    runDownload("cmdDesDownload", m_window->internals().destinationTimer);
     QCOMPARE(m_router->commands(), (QByteArrayList{".RD1023\r", ".RD1024\r"}));
     QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              QByteArray("Destination 1023\r\n\nDestination 1024\r\n"));
@@ -106,7 +105,7 @@ void TestDownload::endBeforeStartSendsNothing()
     old.close();
     pick("cmbSrcStart", 5);
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", "timeSrc");
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
     QVERIFY(m_router->commands().isEmpty());
     QVERIFY(!fileBytes(m_window->panelState().sourceFile)); // the start deleted it
 }
@@ -117,7 +116,7 @@ void TestDownload::noCarriageReturnNoFile()
         std::make_unique<FakeRouter>([](const QByteArray &) { return QByteArray("name\n"); });
     connectToRouter();
     pick("cmbSrcEnd", 1);
-    runDownload("cmdSrcDownload", "timeSrc");
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
     QCOMPARE(m_router->commands().size(), 2);
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("name\nname\n"));
     QVERIFY(!fileBytes(m_window->panelState().sourceFile));
@@ -137,7 +136,7 @@ void TestDownload::shortRunNamesItsFile()
     });
     connectToRouter();
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", "timeSrc");
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
@@ -157,7 +156,7 @@ void TestDownload::linkPlantedDuringRun()
     pick("cmbSrcEnd", 1);
     click("cmdSrcDownload");
     QVERIFY(QFile::link(target, m_window->panelState().sourceFile));
-    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
     QVERIFY(!QFileInfo(m_window->panelState().sourceFile).isSymLink());
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
@@ -174,7 +173,7 @@ void TestDownload::unwritableFolder()
     openWindow(blocker + QStringLiteral("/panel"));
     connectToRouter();
     pick("cmbSrcEnd", 1);
-    runDownload("cmdSrcDownload", "timeSrc");
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -189,7 +188,7 @@ void TestDownload::linkDownDuringRun()
 {
     connectToRouter();
     pick("cmbSrcEnd", 5);
-    auto *ticks = get<QTimer>("timeSrc");
+    auto *ticks = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
     QTRY_VERIFY(m_router->commands().size() >= 2);
     m_router->peer()->disconnectFromHost();

@@ -46,7 +46,7 @@ private Q_SLOTS:
 
 private:
     bool startSimulator(const QStringList &arguments, bool serial);
-    void download(const char *button, const char *timer);
+    void download(const char *button, QTimer *ticks);
 
     std::unique_ptr<SimulatorProcess> m_sim;
 };
@@ -86,9 +86,8 @@ bool TestEndToEnd::startSimulator(const QStringList &arguments, bool serial)
     return QTest::qWaitFor([&] { return status->text() == up; }, 5000);
 }
 
-void TestEndToEnd::download(const char *button, const char *timer)
+void TestEndToEnd::download(const char *button, QTimer *ticks)
 {
-    auto *ticks = get<QTimer>(timer);
     click(button);
     QVERIFY(ticks->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
@@ -150,14 +149,14 @@ void TestEndToEnd::downloadsWriteRouterNames()
 
     pick("cmbSrcStart", 1);
     pick("cmbSrcEnd", 3);
-    download("cmdSrcDownload", "timeSrc");
+    download("cmdSrcDownload", m_window->internals().sourceTimer);
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
 
     QTRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
     pick("cmbDesStart", 31);
     pick("cmbDesEnd", 33);
-    download("cmdDesDownload", "timeDes");
+    download("cmdDesDownload", m_window->internals().destinationTimer);
     QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              expectedNamesFile({"Monitor 32", "Record 1", "Record 2"}));
 }
@@ -170,7 +169,7 @@ void TestEndToEnd::routerClosesMidDownload()
     click("cmdSrcDownload");
     QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
     QTRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -197,7 +196,7 @@ void TestEndToEnd::silentOrLateRouter()
     QVERIFY(startSimulator(faults, false));
     QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
-    download("cmdSrcDownload", "timeSrc");
+    download("cmdSrcDownload", m_window->internals().sourceTimer);
     const std::optional<QByteArray> written = fileBytes(m_window->panelState().sourceFile);
     QCOMPARE(written.value_or(QByteArray()), file);
     QCOMPARE(written.has_value(), !file.isEmpty());

@@ -79,9 +79,9 @@ void TestFaults::floodKeepsEveryByte()
                           QStringLiteral("--noise-seconds"), seconds,
                           QStringLiteral("--noise-data"), QString::fromLatin1(pattern.toHex())}));
     int ticks = 0;
-    connect(get<QTimer>("timeStat"), &QTimer::timeout, this, [&] { ++ticks; });
+    connect(m_window->internals().statusTimer, &QTimer::timeout, this, [&] { ++ticks; });
     qint64 received = 0;
-    connect(get<TcpControl>("ws"), &TcpControl::dataArrived, this,
+    connect(m_window->internals().tcp, &TcpControl::dataArrived, this,
             [&](qint64 bytes) { received += bytes; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
     ticks = 0;
@@ -115,7 +115,7 @@ void TestFaults::floodKeepsEveryByte()
     }
     // The window kept working: the monitor ticked all through the flood (at least every other
     // tick came).
-    const qint64 expected = floodMs / get<QTimer>("timeStat")->interval();
+    const qint64 expected = floodMs / m_window->internals().statusTimer->interval();
     QVERIFY2(ticks >= expected / 2,
              qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(floodMs)));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
@@ -124,13 +124,14 @@ void TestFaults::floodKeepsEveryByte()
 void TestFaults::connectAndCloseRepeatedly()
 {
     QVERIFY(m_sim->start({QStringLiteral("--quiet")}));
-    auto *ws = get<TcpControl>("ws");
-    ws->setRemoteHost(QStringLiteral("127.0.0.1"));
-    ws->setRemotePort(m_sim->port());
-    auto cycle = [ws] {
-        ws->connectToRouter();
-        const bool up = QTest::qWaitFor([ws] { return ws->state() == TcpState::Connected; }, 5000);
-        ws->close();
+    auto *tcp = m_window->internals().tcp;
+    tcp->setRemoteHost(QStringLiteral("127.0.0.1"));
+    tcp->setRemotePort(m_sim->port());
+    auto cycle = [tcp] {
+        tcp->connectToRouter();
+        const bool up =
+            QTest::qWaitFor([tcp] { return tcp->state() == TcpState::Connected; }, 5000);
+        tcp->close();
         return up;
     };
     for (int i = 0; i < 20; ++i) { // let lazily made things settle first
@@ -192,7 +193,7 @@ void TestFaults::namesFileOnFullDisk()
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(1);
     click("cmdSrcDownload");
-    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -250,7 +251,7 @@ void TestFaults::namesFileOnReadOnlyFolder()
     FakeRouter router;
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     click("cmdSrcDownload");
-    QTRY_VERIFY_WITH_TIMEOUT(!get<QTimer>("timeSrc")->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first()->text().contains(QStringLiteral("Read-only file system")) &&

@@ -79,7 +79,7 @@ bool TestSerial::applyAndWaitOpen()
 void TestSerial::applyOpensPresetPort()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     QCOMPARE(comm->portNumber(), 1);
     QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("9600,N,8,1"));
     for (const char *name : {"cmdTake", "cmdGet", "cmdClear", "cmdSrcDownload", "cmdMakeRTR"}) {
@@ -137,7 +137,7 @@ void TestSerial::applyFailures()
     for (const QString &mention : mentions) {
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
-    QVERIFY(!get<SerialControl>("Comm")->isPortOpen());
+    QVERIFY(!m_window->internals().serial->isPortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
 }
@@ -147,7 +147,7 @@ void TestSerial::applyReopensWithNewSettings()
     QVERIFY(applyAndWaitOpen());
     get<QComboBox>("cmbRate")->setCurrentIndex(8);
     click("cmdPort");
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     QVERIFY(comm->isPortOpen());
     QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("38400,N,8,1"));
     QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
@@ -168,7 +168,7 @@ void TestSerial::takeOverSerial()
 void TestSerial::getAndClear()
 {
     QVERIFY(applyAndWaitOpen());
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
     QTRY_COMPARE(comm->inputCount(), raw.size());
@@ -206,7 +206,7 @@ void TestSerial::farEndHangUpClosesPort()
         QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
     }
     QVERIFY(applyAndWaitOpen());
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     m_peer->hangUp();
     QTRY_VERIFY(!comm->isPortOpen());
     QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
@@ -228,7 +228,7 @@ void TestSerial::unreadInputIsBounded()
     // Input nobody reads used to grow without limit; now it stops at the bound, the rest is
     // dropped, and the next read says so once.
     QVERIFY(applyAndWaitOpen());
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     const QByteArray chunk(64 * 1024, 'n');
     qint64 written = 0;
     const qint64 target = SerialControl::kInputLimit + 512 * 1024;
@@ -265,7 +265,7 @@ void TestSerial::lastReplyKeptAfterHangUp()
         QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
     }
     QVERIFY(applyAndWaitOpen());
-    auto *comm = get<SerialControl>("Comm");
+    auto *comm = m_window->internals().serial;
     QFETCH(bool, clearFirst);
     m_peer->write("Camera 1\r\n");
     QTRY_COMPARE(comm->inputCount(), 10);
@@ -286,10 +286,10 @@ void TestSerial::serialDownload()
     m_peer->answerWith(nameReply);
     // Waiting before the click is discarded.
     m_peer->write("stale\r");
-    QTRY_COMPARE(get<SerialControl>("Comm")->inputCount(), 6);
+    QTRY_COMPARE(m_window->internals().serial->inputCount(), 6);
     get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
-    auto *timer = get<QTimer>("timeSrc");
+    auto *timer = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
     QVERIFY(timer->isActive());
     QTRY_VERIFY(!timer->isActive());
@@ -304,7 +304,7 @@ void TestSerial::downloadOnClosedPortReportsOnce()
     // The port never opened; the monitor has not ticked yet, so the controls are still usable.
     m_window->enableRouterControls(true);
     get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
-    auto *timer = get<QTimer>("timeDes");
+    auto *timer = m_window->internals().destinationTimer;
     click("cmdDesDownload");
     QTRY_VERIFY(!timer->isActive());
     QStringList texts;

@@ -94,12 +94,12 @@ void TestWindow::startUp()
     QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
     QVERIFY(!get<QCheckBox>("chkCom(1)")->isChecked());
     QVERIFY(m_window->panelState().useTcp);
-    QVERIFY(get<QTimer>("timeStat")->isActive());
-    QCOMPARE(get<QTimer>("timeStat")->interval(), 500);
-    QCOMPARE(get<QTimer>("timePort")->interval(), 1000);
-    QCOMPARE(get<QTimer>("timeSrc")->interval(), 100);
-    QCOMPARE(get<QTimer>("timeDes")->interval(), 100);
-    QVERIFY(!get<QTimer>("timePort")->isActive());
+    QVERIFY(m_window->internals().statusTimer->isActive());
+    QCOMPARE(m_window->internals().statusTimer->interval(), 500);
+    QCOMPARE(m_window->internals().portTimer->interval(), 1000);
+    QCOMPARE(m_window->internals().sourceTimer->interval(), 100);
+    QCOMPARE(m_window->internals().destinationTimer->interval(), 100);
+    QVERIFY(!m_window->internals().portTimer->isActive());
     QVERIFY(get<QGroupBox>("Frame1")->isEnabled());
     QVERIFY(!get<QGroupBox>("Frame2")->isEnabled());
     // Until the first monitor tick both buttons are usable and the router controls keep their
@@ -206,8 +206,8 @@ void TestWindow::modeSwitch()
     QCOMPARE(get<QWidget>("cmdConnect")->isEnabled(), tcpAfter);
     QCOMPARE(get<QGroupBox>("Frame2")->isEnabled(), !tcpAfter);
     QCOMPARE(get<QWidget>("cmbStop")->isEnabled(), !tcpAfter);
-    QCOMPARE(get<QTimer>("timeStat")->isActive(), tcpAfter);
-    QCOMPARE(get<QTimer>("timePort")->isActive(), !tcpAfter);
+    QCOMPARE(m_window->internals().statusTimer->isActive(), tcpAfter);
+    QCOMPARE(m_window->internals().portTimer->isActive(), !tcpAfter);
     // Frame5 is never switched off.
     QVERIFY(get<QWidget>("chkCom(0)")->isEnabled());
 }
@@ -387,8 +387,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     int arrivals = 0;
-    connect(m_window->findChild<TcpControl *>(), &TcpControl::dataArrived, this,
-            [&] { ++arrivals; });
+    connect(m_window->internals().tcp, &TcpControl::dataArrived, this, [&] { ++arrivals; });
     QSignalSpy updates(get<QLineEdit>("txtRX"), &QLineEdit::textChanged);
     QTimer trickle;
     char next = 'a';

@@ -3,6 +3,7 @@
 #include "app/commandline.h"
 #include "app/controltable.h"
 #include "app/panelstate.h"
+#include "app/toolkit.h"
 #include "core/namesfilewriter.h"
 #include "core/namesrun.h"
 #include "core/porttables.h"
@@ -16,11 +17,9 @@
 #include <optional>
 
 class QComboBox;
+class QTimer;
 class SerialControl;
 class TcpControl;
-namespace toolkit {
-class Timer;
-}
 
 // How often the link monitors and a names download tick: the design's pace unless set.
 struct MonitorIntervals
@@ -42,6 +41,18 @@ public:
     void applyCommandLine(const CommandLine &line);
     // Tests run the panel at a faster pace.
     void setMonitorIntervals(const MonitorIntervals &intervals);
+
+    // The links and timers inside the window, for tests and benchmarks to watch and steer.
+    struct Internals
+    {
+        TcpControl *tcp;
+        SerialControl *serial;
+        QTimer *statusTimer;
+        QTimer *portTimer;
+        QTimer *sourceTimer;
+        QTimer *destinationTimer;
+    };
+    Internals internals() const { return {m_tcp, m_serial, timeStat, timePort, timeSrc, timeDes}; }
 
     const PanelState &panelState() const { return m_state; }
 

@@ -94,7 +94,7 @@ bool connectPanel(const frmRTR &window, const QString &host, quint16 port)
 
 void setPortNameRule(const frmRTR &window, PortNameRule rule)
 {
-    child<SerialControl>(&window, "Comm")->setPortNameRule(std::move(rule));
+    window.internals().serial->setPortNameRule(std::move(rule));
 }
 
 void PanelTest::openWindow(const QString &folder, const MonitorIntervals &intervals)
