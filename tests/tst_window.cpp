@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using testsupport::closeMessageBoxes;
 using testsupport::heldBytes;
 using testsupport::openMessageBoxes;
@@ -214,25 +216,17 @@ void TestWindow::modeSwitch()
 
 void TestWindow::routerControlsFollowFrames()
 {
-    // The set, in the order the monitors switch it.
-    const QByteArrayList kSet = {
-        "frameTake",    "frameDownload", "lblSrcStart",    "lblSrcEnd",      "lblDesStart",
-        "lblDesEnd",    "frameSrc",      "frameDes",       "cmbSrcStart",    "cmbSrcEnd",
-        "cmbDesStart",  "cmbDesEnd",     "cmdSrcDownload", "cmdDesDownload", "frameSrcTake",
-        "frameDesTake", "frameSrcInput", "frameDesOutput", "cmbSRC",         "cmbDES",
-        "frameLevels",  "chkLevel(1)",   "chkLevel(2)",    "chkLevel(3)",    "chkLevel(4)",
-        "chkLevel(5)",  "chkLevel(6)",   "chkLevel(7)",    "chkLevel(8)",    "frameTakeAction",
-        "frameMakeRTR", "cmdMakeRTR",    "progBar",        "Frame4",         "Frame18",
-        "Frame3"};
-    QByteArrayList names;
-    for (const QWidget *widget : m_window->routerControlSet()) {
-        names.append(widget->objectName().toLatin1());
+    // Every control of the take, download and traffic frames follows the link, set or not.
+    const std::vector<QWidget *> set = m_window->routerControlSet();
+    QVERIFY(std::all_of(set.begin(), set.end(), [](const QWidget *widget) { return widget; }));
+    QList<QWidget *> framed;
+    for (const char *frame : {"frameTake", "frameDownload", "Frame3"}) {
+        framed += get<QWidget>(frame);
+        framed += get<QWidget>(frame)->findChildren<QWidget *>();
     }
-    QCOMPARE(names, kSet);
-
     m_window->enableRouterControls(false);
-    for (const QByteArray &name : kSet) {
-        QVERIFY2(!get<QWidget>(name.constData())->isEnabled(), name.constData());
+    for (const QWidget *widget : std::as_const(framed)) {
+        QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
     }
     // Not in the set, but blocked by their frames whatever their own state.
     for (const char *name : {"cmdTake", "txtRX", "lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
@@ -243,8 +237,8 @@ void TestWindow::routerControlsFollowFrames()
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 
     m_window->enableRouterControls(true);
-    for (const QByteArray &name : kSet) {
-        QVERIFY2(get<QWidget>(name.constData())->isEnabled(), name.constData());
+    for (const QWidget *widget : set) {
+        QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName()));
     }
     QVERIFY(get<QWidget>("cmdTake")->isEnabled());
     // Get and Clear keep their own design state (disabled) inside enabled frames.

@@ -205,6 +205,10 @@ const ControlDesign kControls[] = {
     {"progBar", at<&C::progBar>(), in<&C::frameMakeRTR>, 120, 1140, 2355, 315, "", {}},
 };
 // clang-format on
+// Every member of FormControls is a control pointer, and each is filled by one row; element 0 of
+// the level boxes is not a control.
+static_assert(std::size(kControls) == sizeof(FormControls) / sizeof(QWidget *) - 1,
+              "a member of FormControls has no row in the control table, or a row too many");
 
 // What a screen reader calls the controls whose caption does not name them: boxes and lists named
 // by the label or frame beside them. The status and traffic labels are not named: a screen
@@ -472,19 +476,19 @@ void paintForm(QWidget *form, const FormControls &controls)
     }
 }
 
-std::array<QWidget *, 10> FormControls::tcpGroup() const
+std::vector<QWidget *> FormControls::tcpGroup() const
 {
     return {Frame1, Picture1, Label6,  lblStat,    Label4,
             txtIP,  Label5,   txtPort, cmdConnect, cmdClose};
 }
 
-std::array<QWidget *, 14> FormControls::serialGroup() const
+std::vector<QWidget *> FormControls::serialGroup() const
 {
     return {Frame2,  Frame13, Frame14, Frame17,   Frame15, Frame16, cmdPort,
             Frame19, cmbPort, cmbRate, cmbParity, cmbSize, cmbStop, lblPort};
 }
 
-std::array<QWidget *, 36> FormControls::routerControlSet() const
+std::vector<QWidget *> FormControls::routerControlSet() const
 {
     return {
         frameTake,      frameDownload,  lblSrcStart,  lblSrcEnd,    lblDesStart,   lblDesEnd,
@@ -495,12 +499,12 @@ std::array<QWidget *, 36> FormControls::routerControlSet() const
         frameMakeRTR,   cmdMakeRTR,     progBar,      Frame4,       Frame18,       Frame3};
 }
 
-std::array<QGroupBox *, 4> FormControls::outerFrames() const
+std::vector<QGroupBox *> FormControls::outerFrames() const
 {
     return {Frame5, Frame3, frameTake, frameDownload};
 }
 
-std::array<QComboBox *, 6> FormControls::numberLists() const
+std::vector<QComboBox *> FormControls::numberLists() const
 {
     return {cmbSRC, cmbDES, cmbSrcStart, cmbSrcEnd, cmbDesStart, cmbDesEnd};
 }

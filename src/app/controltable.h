@@ -3,6 +3,7 @@
 #include "core/routersize.h"
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -85,13 +86,13 @@ struct FormControls
     QProgressBar *progBar = nullptr;
 
     // The groups that the connection mode and the link monitors switch, each in switching order.
-    std::array<QWidget *, 10> tcpGroup() const;
-    std::array<QWidget *, 14> serialGroup() const;
-    std::array<QWidget *, 36> routerControlSet() const;
+    std::vector<QWidget *> tcpGroup() const;
+    std::vector<QWidget *> serialGroup() const;
+    std::vector<QWidget *> routerControlSet() const;
     // The frames that stand on the window itself.
-    std::array<QGroupBox *, 4> outerFrames() const;
+    std::vector<QGroupBox *> outerFrames() const;
     // The lists that hold the numbers 0001 to 1024.
-    std::array<QComboBox *, 6> numberLists() const;
+    std::vector<QComboBox *> numberLists() const;
 };
 
 // Gives form the panel's look (the classic style it was designed in, which is also the lightest
