@@ -28,8 +28,6 @@ private Q_SLOTS:
 
     void floodKeepsEveryByte();
     void connectAndCloseRepeatedly();
-    void failedAttemptThenConnect_data();
-    void failedAttemptThenConnect();
     void namesFileOnFullDisk();
     void listFileOnFullDisk();
     void namesFileOnReadOnlyFolder();
@@ -152,31 +150,6 @@ void TestFaults::connectAndCloseRepeatedly()
     QVERIFY2(residentKiB() - resident < 2048,
              qPrintable(QStringLiteral("%1 -> %2 KiB").arg(resident).arg(residentKiB())));
 #endif
-}
-
-void TestFaults::failedAttemptThenConnect_data()
-{
-    QTest::addColumn<QString>("badHost");
-    QTest::newRow("connection refused") << QStringLiteral("127.0.0.1");
-    QTest::newRow("host not found") << testsupport::kUnresolvableHost;
-}
-
-void TestFaults::failedAttemptThenConnect()
-{
-    QFETCH(QString, badHost);
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        freePort = probe.serverPort();
-    }
-    get<QLineEdit>("txtIP")->setText(badHost);
-    get<QLineEdit>("txtPort")->setText(QString::number(freePort));
-    click("cmdConnect");
-    QTRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
-    QVERIFY(m_sim->start({}));
-    QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 }
 
 void TestFaults::namesFileOnFullDisk()

@@ -294,6 +294,11 @@ void TestWindow::tcpFailedAttempts()
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
+    // The next attempt, to a router that listens, connects as if nothing had failed.
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 }
 
 void TestWindow::unusablePortOrHost_data()
