@@ -1,6 +1,7 @@
 // A full 1024-name source download against a local router that answers every request: the time
 // from the click to the written file against the 102.5 s that 1025 ticks of 100 ms take.
 #include "app/frmrtr.h"
+#include "app/look.h"
 #include "peakmemory.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ constexpr double kGoalRatio = 1.002;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(kPanelStyle);
     QTcpServer router;
     router.listen(QHostAddress::LocalHost);
     QObject::connect(&router, &QTcpServer::newConnection, &router, [&router] {

@@ -4,6 +4,7 @@
 // simulator's CPU while it is out of descriptors, and how soon it answers one client while two
 // others abuse it.
 #include "app/frmrtr.h"
+#include "app/look.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 #include "linksupport.h"
@@ -396,6 +397,7 @@ bool simulatorFairness()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(kPanelStyle);
     const int idleSeconds = qEnvironmentVariableIntValue("BENCH_IDLE_SECONDS") > 0
                                 ? qEnvironmentVariableIntValue("BENCH_IDLE_SECONDS")
                                 : 60;

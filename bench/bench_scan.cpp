@@ -1,6 +1,7 @@
 // The duplicate scan of router 1 with every entry assigned and none duplicated, so every one of
 // the 1024 x 1023 ordered pairs is tested; then the whole Make command on the window, bar included.
 #include "app/frmrtr.h"
+#include "app/look.h"
 #include "core/validation.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ template <typename Work> double bestMs(Work work)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(kPanelStyle);
     tables::PortTables portTables;
     tables::resetRouterTables(portTables, 1);
     for (int n = tables::kFirstEntry; n <= tables::kLastEntry; ++n) {

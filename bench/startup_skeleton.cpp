@@ -2,6 +2,7 @@
 // but no handlers, no timers, no links (their libraries are not even loaded) and in each list
 // only the item the panel shows at start.
 #include "app/controltable.h"
+#include "app/look.h"
 #include "startup_probe.h"
 
 #include <QComboBox>
@@ -33,6 +34,7 @@ protected:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(kPanelStyle);
     Skeleton window;
     FirstPaintProbe probe;
     window.installEventFilter(&probe);

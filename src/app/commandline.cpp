@@ -94,6 +94,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     }
 
     CommandLine line;
+    line.styleGiven = parser.isSet(QStringLiteral("style"));
     if (parser.isSet(host)) {
         const QString value = parser.value(host);
         if (!isUsableHost(value)) {

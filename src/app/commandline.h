@@ -13,6 +13,7 @@ struct CommandLine
     std::optional<QString> host;
     std::optional<quint16> port;
     std::optional<int> serialPort;
+    bool styleGiven = false; // -style: the toolkit's own option, in place of the panel's style
 };
 
 // The command line asked for help or the version, or was wrong: print text and end with code

@@ -95,9 +95,8 @@ struct FormControls
     std::vector<QComboBox *> numberLists() const;
 };
 
-// Gives form the panel's look (the classic style it was designed in, which is also the lightest
-// to paint) and size, creates every control of the table as a child of its container, with its
-// design properties, and fills its member.
+// Gives form the panel's size, creates every control of the table as a child of its container,
+// with its design properties, and fills its member.
 void buildControls(QWidget *form, FormControls &controls);
 // Paints the form behind its controls: dark grey around the frames, the face colour inside.
 void paintForm(QWidget *form, const FormControls &controls);

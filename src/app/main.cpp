@@ -30,6 +30,10 @@ int main(int argc, char *argv[])
     const CommandLine &line = std::get<CommandLine>(parsed);
 
     QApplication app(argc, argv);
+    // The panel's style, unless the toolkit was asked for another.
+    if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+        QApplication::setStyle(kPanelStyle);
+    }
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (programFolder.isEmpty() && line.filesFolder.isEmpty()) {

@@ -2,6 +2,7 @@
 // connection modes, and every list's opened popup, with the list enabled and disabled.
 // rtrgrab FOLDER writes PNG files there; run it offscreen.
 #include "app/frmrtr.h"
+#include "app/look.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,6 +29,7 @@ bool save(QWidget *widget, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(kPanelStyle);
     if (argc != 2) {
         std::fprintf(stderr, "usage: rtrgrab FOLDER\n");
         return 2;
