@@ -173,15 +173,14 @@ void TestSerial::getAndClear()
     m_peer->write(raw);
     QTRY_COMPARE(comm->inputCount(), raw.size());
     click("cmdGet");
-    QCOMPARE(m_window->panelState().serialRead, raw);
-    QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw));
+    QCOMPARE(comm->inputCount(), 0);
+    QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw)); // byte for character
     QCOMPARE(label("lblRXHex")->text(),
              QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  D  "));
     QVERIFY(m_window->panelState().receiveBuffer.isEmpty()); // Get does not collect
 
     // Nothing waiting: Get blanks the Receive area.
     click("cmdGet");
-    QVERIFY(m_window->panelState().serialRead.isEmpty());
     QVERIFY(label("lblRX")->text().isEmpty());
     QVERIFY(label("lblRXHex")->text().isEmpty());
     QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty());
@@ -197,7 +196,7 @@ void TestSerial::getAndClear()
     QVERIFY(label("lblRX")->text().isEmpty());
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("keep"));
     click("cmdGet");
-    QVERIFY(m_window->panelState().serialRead.isEmpty());
+    QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty()); // nothing was left to get
 }
 
 void TestSerial::farEndHangUpClosesPort()
@@ -242,7 +241,8 @@ void TestSerial::unreadInputIsBounded()
     QTRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
     QTRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
     click("cmdGet");
-    QCOMPARE(m_window->panelState().serialRead.size(), SerialControl::kInputLimit);
+    QCOMPARE(comm->inputCount(), 0); // the whole bound in one read
+    QCOMPARE(label("lblRX")->text(), QString(512, u'n'));
     QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("were lost")), qPrintable(told.first()));

@@ -224,8 +224,7 @@ void frmRTR::onGetClicked()
         reportError(tr("Nothing could be read: the serial port is not open."));
         return;
     }
-    m_state.serialRead = *input;
-    showReceived(m_state.serialRead);
+    showReceived(*input);
 }
 
 void frmRTR::onClearClicked()

@@ -13,5 +13,4 @@ struct PanelState
     QString sourceFile;
     QString destinationFile;
     ReceiveBuffer receiveBuffer;
-    QByteArray serialRead;
 };
