@@ -10,15 +10,6 @@
 #include <type_traits>
 #include <utility>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QWidget;
-
 namespace controldesign {
 
 using C = FormControls;
