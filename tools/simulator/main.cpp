@@ -179,7 +179,8 @@ public:
         }
     }
 
-    // Some of its replies went: below the bound, its input is read again.
+    // Some of its replies went: below the bound, its input is read again; above it, the client
+    // reads, if slowly, and is not dropped for it.
     void repliesTaken(const std::shared_ptr<Session> &session)
     {
         if (session->unsent() <= kReadBacklog) {
@@ -187,6 +188,8 @@ public:
             if (session->waiting() > 0) {
                 inputWaiting(session);
             }
+        } else if (session->stalled.isValid()) {
+            session->stalled.restart();
         }
     }
 
