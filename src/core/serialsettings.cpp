@@ -4,9 +4,16 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr qsizetype kParts = 4;
+// The settings text's parity letters, in the order of their enum; its stop bits are written as
+// the stop-bits list spells them.
+constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
+constexpr const auto &kStopTexts = serialchoices::kStopBits;
 
 QString tr(const char *text)
 {
@@ -40,25 +47,12 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
     if (parity.size() != 1) {
         return fail(tr("the parity must be one of the letters N, O, E, M or S"));
     }
-    switch (parity[0].toUpper().unicode()) {
-    case u'N':
-        settings.parity = SerialSettings::Parity::None;
-        break;
-    case u'O':
-        settings.parity = SerialSettings::Parity::Odd;
-        break;
-    case u'E':
-        settings.parity = SerialSettings::Parity::Even;
-        break;
-    case u'M':
-        settings.parity = SerialSettings::Parity::Mark;
-        break;
-    case u'S':
-        settings.parity = SerialSettings::Parity::Space;
-        break;
-    default:
+    const auto *letter = std::find(std::begin(kParityLetters), std::end(kParityLetters),
+                                   parity[0].toUpper().toLatin1());
+    if (letter == std::end(kParityLetters)) {
         return fail(tr("the parity must be one of the letters N, O, E, M or S"));
     }
+    settings.parity = static_cast<SerialSettings::Parity>(letter - std::begin(kParityLetters));
 
     settings.dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || settings.dataBits < 5 || settings.dataBits > 8) {
@@ -66,28 +60,23 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
     }
 
     const QStringView stop = parts[3].trimmed();
-    if (stop == u"1") {
-        settings.stopBits = SerialSettings::StopBits::One;
-    } else if (stop == u"1.5") {
-        settings.stopBits = SerialSettings::StopBits::OneAndHalf;
-    } else if (stop == u"2") {
-        settings.stopBits = SerialSettings::StopBits::Two;
-    } else {
+    const auto *stopText =
+        std::find_if(std::begin(kStopTexts), std::end(kStopTexts),
+                     [stop](const char *text) { return stop == QLatin1String(text); });
+    if (stopText == std::end(kStopTexts)) {
         return fail(tr("the stop bits must be 1, 1.5 or 2"));
     }
+    settings.stopBits = static_cast<SerialSettings::StopBits>(stopText - std::begin(kStopTexts));
     return settings;
 }
 
 QString serialSettingsText(const SerialSettings &settings)
 {
-    static constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
-    static const QString kStops[] = {QStringLiteral("1"), QStringLiteral("1.5"),
-                                     QStringLiteral("2")};
     return QStringLiteral("%1,%2,%3,%4")
         .arg(settings.baud)
         .arg(QLatin1Char(kParityLetters[static_cast<int>(settings.parity)]))
         .arg(settings.dataBits)
-        .arg(kStops[static_cast<int>(settings.stopBits)]);
+        .arg(QLatin1String(kStopTexts[static_cast<int>(settings.stopBits)]));
 }
 
 std::optional<SerialSettings> listedSerialSettings(const serialchoices::Positions &positions,
