@@ -8,6 +8,24 @@
 
 namespace testsupport {
 
+namespace {
+
+// A memory figure of a process's status file ("VmRSS", "VmHWM"), in KiB; -1 when it is not there.
+qint64 statusKiB(const QString &process, const char *field)
+{
+    const QByteArray prefix = QByteArray(field) + ':';
+    const std::optional<QByteArray> status =
+        fileBytes(QStringLiteral("/proc/%1/status").arg(process));
+    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 int openDescriptorCount()
 {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
@@ -17,13 +35,7 @@ int openDescriptorCount()
 
 qint64 residentKiB()
 {
-    const std::optional<QByteArray> status = fileBytes(QStringLiteral("/proc/self/status"));
-    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
+    return statusKiB(QStringLiteral("self"), "VmRSS");
 }
 
 const bool SimulatorProcess::kCanLimitDescriptors = true;
@@ -51,14 +63,7 @@ qint64 SimulatorProcess::cpuMilliseconds() const
 
 qint64 SimulatorProcess::peakMemoryKiB() const
 {
-    const std::optional<QByteArray> status =
-        fileBytes(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
+    return statusKiB(QString::number(m_process.processId()), "VmHWM");
 }
 
 } // namespace testsupport
