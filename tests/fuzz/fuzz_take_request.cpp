@@ -25,15 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!command.startsWith(".S") || !command.endsWith('\r') || command.count('\r') != 1) {
         std::abort();
     }
+    // A letter for each level switched, then "<destination>,<source>".
     const QByteArray body = command.sliced(2).chopped(1);
-    qsizetype letters = 0;
-    while (letters < body.size() &&
-           !(body[letters] == '-' || (body[letters] >= '0' && body[letters] <= '9'))) {
-        ++letters;
-    }
+    const qsizetype letters = std::count(levels.begin(), levels.end(), true);
     const QList<QByteArray> numbers = body.sliced(letters).split(',');
-    if (letters != std::count(levels.begin(), levels.end(), true) || numbers.size() != 2 ||
-        numbers[0].toInt() != destination || numbers[1].toInt() != source) {
+    if (!std::all_of(body.begin(), body.begin() + letters,
+                     [](char ch) { return QByteArrayView("VABCDEFG").contains(ch); }) ||
+        numbers.size() != 2 || numbers[0].toInt() != destination || numbers[1].toInt() != source) {
         std::abort();
     }
     return 0;
