@@ -45,6 +45,10 @@ constexpr int kHousekeepingMs = 1000;
 // Out of descriptors, accepting waits this long, or until a client leaves.
 constexpr int kAcceptPauseMs = 200;
 constexpr int kPendingConnections = 30; // QTcpServer's default
+// Connections the system holds before the simulator takes them; past it a new client's SYN is
+// dropped and retried a second later. Clients that connect and leave in a tight loop outrun
+// Qt's 50.
+constexpr int kListenBacklog = 1024;
 // Names files are a few dozen bytes a line; anything much larger is not a names file.
 constexpr qint64 kMaxNamesFile = qint64(1) * 1024 * 1024;
 
@@ -340,6 +344,7 @@ void listenTcp(Simulator &sim, const QCommandLineParser &parser)
 {
     const QHostAddress address(parser.value(QStringLiteral("address")));
     auto *server = new QTcpServer(&sim);
+    server->setListenBacklogSize(kListenBacklog);
     bool listening = false;
     if (parser.isSet(QStringLiteral("port"))) {
         const int port = integerOption(parser, QStringLiteral("port"), 0, 65535);
