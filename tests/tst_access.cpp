@@ -1,5 +1,6 @@
 // What a screen reader hears and what the keyboard reaches, on the real window.
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -47,7 +48,7 @@ void TestAccess::focus(const char *name)
     // A closed popup can leave no window active offscreen.
     QApplication::setActiveWindow(m_window.get());
     get<QWidget>(name)->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(focused(), QString::fromLatin1(name));
+    TRY_COMPARE(focused(), QString::fromLatin1(name));
 }
 
 QString TestAccess::focused() const
@@ -120,9 +121,9 @@ void TestAccess::statusHeardByValue()
     for (const auto &[control, description] : kDescribed) {
         QCOMPARE(heard(control, QAccessible::Description), QString::fromLatin1(description));
     }
-    QTRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Closed"));
+    TRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Closed"));
     QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
-    QTRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Connected"));
+    TRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Connected"));
     // Label6 names the panel; lblStat is what it says.
     QCOMPARE(heard("Label6", QAccessible::Name), QStringLiteral("Connection Status"));
     click("cmdTake");
@@ -134,7 +135,7 @@ void TestAccess::statusHeardByValue()
 void TestAccess::tabFollowsReadingOrder()
 {
     QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     // Connected over TCP: the serial settings, Connect, Get and Clear are disabled and skipped.
     const QByteArrayList kOrder = {"chkCom(0)",   "chkCom(1)",   "txtIP",          "txtPort",
                                    "cmdClose",    "txtRX",       "cmbSRC",         "chkLevel(1)",
@@ -156,7 +157,7 @@ void TestAccess::tabFollowsReadingOrder()
 void TestAccess::takeAndDownloadByKeyboard()
 {
     QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_router->port()));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 
     // Source 0005 with the arrow keys; destination 0010 through the opened list.
     focus("cmbSRC");
@@ -164,20 +165,20 @@ void TestAccess::takeAndDownloadByKeyboard()
     focus("cmbDES");
     auto *destinations = get<QComboBox>("cmbDES");
     key(Qt::Key_Down, 1, Qt::AltModifier);
-    QTRY_VERIFY(destinations->view()->isVisible());
+    TRY_VERIFY(destinations->view()->isVisible());
     QTest::keyClick(destinations->view(), Qt::Key_Down);
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(destinations->view(), Qt::Key_Down);
     }
     QTest::keyClick(destinations->view(), Qt::Key_Return);
-    QTRY_VERIFY(!destinations->view()->isVisible());
+    TRY_VERIFY(!destinations->view()->isVisible());
     QCOMPARE(destinations->currentText(), QStringLiteral("0010"));
     // Level 4 ticked with the space bar, then Take.
     focus("chkLevel(4)");
     key(Qt::Key_Space);
     focus("cmdTake");
     key(Qt::Key_Space);
-    QTRY_COMPARE(m_router->commands().size(), 1);
+    TRY_COMPARE(m_router->commands().size(), 1);
     QCOMPARE(m_router->commands().first(), QByteArray(".SVABC10,5\r"));
 
     // A download of names 1 to 3.
@@ -186,7 +187,7 @@ void TestAccess::takeAndDownloadByKeyboard()
     key(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("cmdSrcDownload"));
     key(Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(
+    TRY_VERIFY_WITH_TIMEOUT(
         m_router->commands().size() == 4 && !m_window->internals().sourceTimer->isActive(), 10000);
     QCOMPARE(m_router->commands().mid(1), (QByteArrayList{".RS1\r", ".RS2\r", ".RS3\r"}));
 }

@@ -1,6 +1,7 @@
 #include "app/frmrtr.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -60,7 +61,7 @@ void TestDownload::runDownload(const char *button, QTimer *ticks)
     QVERIFY(ticks->isActive());
     QVERIFY(!get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(!get<QWidget>("cmdDesDownload")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
 }
 
 void TestDownload::sourceNamesOverTcp()
@@ -156,7 +157,7 @@ void TestDownload::linkPlantedDuringRun()
     pick("cmbSrcEnd", 1);
     click("cmdSrcDownload");
     QVERIFY(QFile::link(target, m_window->panelState().sourceFile));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
     QVERIFY(!QFileInfo(m_window->panelState().sourceFile).isSymLink());
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
@@ -190,10 +191,10 @@ void TestDownload::linkDownDuringRun()
     pick("cmbSrcEnd", 5);
     auto *ticks = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
-    QTRY_VERIFY(m_router->commands().size() >= 2);
+    TRY_VERIFY(m_router->commands().size() >= 2);
     m_router->peer()->disconnectFromHost();
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
+    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
 
     // The run finished as it began: the names that came are in the file, the rest are missing,
     // and the operator was told once (and once more if a request that went out before the close

@@ -4,6 +4,7 @@
 #include "links/portnames.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -90,7 +91,7 @@ void TestEndToEnd::download(const char *button, QTimer *ticks)
 {
     click(button);
     QVERIFY(ticks->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
 }
 
 void TestEndToEnd::takeReachesRouter_data()
@@ -104,18 +105,18 @@ void TestEndToEnd::takeReachesRouter()
 {
     QFETCH(bool, serial);
     QVERIFY(startSimulator({}, serial));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     pick("cmbSRC", 4);
     pick("cmbDES", 9);
     click("cmdTake");
     for (const char *level : {"V", "A", "B"}) {
         const QString line =
             QStringLiteral("crosspoint %1: destination 10 <- source 5").arg(QLatin1String(level));
-        QTRY_VERIFY2(m_sim->output().contains(line), qPrintable(m_sim->output()));
+        TRY_VERIFY2(m_sim->output().contains(line), qPrintable(m_sim->output()));
     }
     QVERIFY(!m_sim->output().contains(QStringLiteral("crosspoint C")));
     if (!serial) {
-        QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("OK 10,5 VAB\r\n"));
+        TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("OK 10,5 VAB\r\n"));
     }
 }
 
@@ -145,7 +146,7 @@ void TestEndToEnd::downloadsWriteRouterNames()
     file.write("Studio A\nStudio B\n<b>Bold</b>\nCaf\xe9 4\n");
     file.close();
     QVERIFY(startSimulator(faults + QStringList{QStringLiteral("--sources"), names}, serial));
-    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
 
     pick("cmbSrcStart", 1);
     pick("cmbSrcEnd", 3);
@@ -153,7 +154,7 @@ void TestEndToEnd::downloadsWriteRouterNames()
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
 
-    QTRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
     pick("cmbDesStart", 31);
     pick("cmbDesEnd", 33);
     download("cmdDesDownload", m_window->internals().destinationTimer);
@@ -164,12 +165,12 @@ void TestEndToEnd::downloadsWriteRouterNames()
 void TestEndToEnd::routerClosesMidDownload()
 {
     QVERIFY(startSimulator({QStringLiteral("--close-after"), QStringLiteral("3")}, false));
-    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 7);
     click("cmdSrcDownload");
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    QTRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
+    TRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -194,7 +195,7 @@ void TestEndToEnd::silentOrLateRouter()
     QFETCH(QStringList, faults);
     QFETCH(QByteArray, file);
     QVERIFY(startSimulator(faults, false));
-    QTRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
     download("cmdSrcDownload", m_window->internals().sourceTimer);
     const std::optional<QByteArray> written = fileBytes(m_window->panelState().sourceFile);
@@ -208,8 +209,8 @@ void TestEndToEnd::silentOrLateRouter()
              qPrintable(told.first()));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {
-        QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
-                     QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
+        TRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
+                    QByteArray("Camera 1\r\nCamera 2\r\nCamera 3\r\n"));
     }
 }
 
@@ -223,7 +224,7 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
                            false));
     auto *text = get<QLabel>("lblRX");
     auto *hex = get<QLabel>("lblRXHex");
-    QTRY_VERIFY(!text->text().isEmpty());
+    TRY_VERIFY(!text->text().isEmpty());
     // A read may hold more than one piece: the labels show whole repeats of it.
     const QString shown = QString::fromLatin1(pattern);
     const QString dumped = QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  D  A  ");

@@ -5,6 +5,7 @@
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -92,7 +93,7 @@ void TestFaults::floodKeepsEveryByte()
         QTest::qWaitFor([&] { return (done = kDone.match(m_sim->output())).hasMatch(); }, 20000));
     const qsizetype sent = done.captured(1).toLongLong();
     QVERIFY(sent > ReceiveBuffer::kDefaultLimit + ReceiveBuffer::kDefaultBlock);
-    QTRY_COMPARE_WITH_TIMEOUT(received, sent, 30000);
+    TRY_COMPARE_WITH_TIMEOUT(received, sent, 30000);
     const qint64 floodMs = flood.elapsed();
     const ReceiveBuffer &held = m_window->panelState().receiveBuffer;
     QVERIFY(held.dropped());
@@ -166,7 +167,7 @@ void TestFaults::namesFileOnFullDisk()
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(1);
     click("cmdSrcDownload");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -224,7 +225,7 @@ void TestFaults::namesFileOnReadOnlyFolder()
     FakeRouter router;
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     click("cmdSrcDownload");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first()->text().contains(QStringLiteral("Read-only file system")) &&

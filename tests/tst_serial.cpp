@@ -2,6 +2,7 @@
 #include "links/portnames.h"
 #include "links/serialcontrol.h"
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,7 +139,7 @@ void TestSerial::applyFailures()
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
     QVERIFY(!m_window->internals().serial->isPortOpen());
-    QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+    TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
 }
 
@@ -171,7 +172,7 @@ void TestSerial::getAndClear()
     auto *comm = m_window->internals().serial;
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
-    QTRY_COMPARE(comm->inputCount(), raw.size());
+    TRY_COMPARE(comm->inputCount(), raw.size());
     click("cmdGet");
     QCOMPARE(comm->inputCount(), 0);
     QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw)); // byte for character
@@ -187,10 +188,10 @@ void TestSerial::getAndClear()
 
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
-    QTRY_COMPARE(comm->inputCount(), 4);
+    TRY_COMPARE(comm->inputCount(), 4);
     click("cmdGet");
     m_peer->write("discard me");
-    QTRY_COMPARE(comm->inputCount(), 10);
+    TRY_COMPARE(comm->inputCount(), 10);
     click("cmdClear");
     QCOMPARE(comm->inputCount(), 0);
     QVERIFY(label("lblRX")->text().isEmpty());
@@ -207,8 +208,8 @@ void TestSerial::farEndHangUpClosesPort()
     QVERIFY(applyAndWaitOpen());
     auto *comm = m_window->internals().serial;
     m_peer->hangUp();
-    QTRY_VERIFY(!comm->isPortOpen());
-    QTRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+    TRY_VERIFY(!comm->isPortOpen());
+    TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
     // The caption stays the state; the tooltip says why the port closed.
     QVERIFY2(label("lblPort")->toolTip().contains(QStringLiteral("failed and was closed")),
@@ -219,7 +220,7 @@ void TestSerial::farEndHangUpClosesPort()
     const QString slave = m_peer->deviceName();
     setPortNameRule(*m_window, [slave](int) { return slave; });
     QVERIFY(applyAndWaitOpen());
-    QTRY_VERIFY(label("lblPort")->toolTip().isEmpty());
+    TRY_VERIFY(label("lblPort")->toolTip().isEmpty());
 }
 
 void TestSerial::unreadInputIsBounded()
@@ -238,8 +239,8 @@ void TestSerial::unreadInputIsBounded()
         }
     });
     pump.start(0);
-    QTRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
-    QTRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
+    TRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
     click("cmdGet");
     QCOMPARE(comm->inputCount(), 0); // the whole bound in one read
     QCOMPARE(label("lblRX")->text(), QString(512, u'n'));
@@ -268,9 +269,9 @@ void TestSerial::lastReplyKeptAfterHangUp()
     auto *comm = m_window->internals().serial;
     QFETCH(bool, clearFirst);
     m_peer->write("Camera 1\r\n");
-    QTRY_COMPARE(comm->inputCount(), 10);
+    TRY_COMPARE(comm->inputCount(), 10);
     m_peer->hangUp();
-    QTRY_VERIFY(!comm->isPortOpen());
+    TRY_VERIFY(!comm->isPortOpen());
     if (clearFirst) {
         // Clear and a download start discard what was kept, as they discard any input.
         QVERIFY(!comm->setInputCount(0));
@@ -286,13 +287,13 @@ void TestSerial::serialDownload()
     m_peer->answerWith(nameReply);
     // Waiting before the click is discarded.
     m_peer->write("stale\r");
-    QTRY_COMPARE(m_window->internals().serial->inputCount(), 6);
+    TRY_COMPARE(m_window->internals().serial->inputCount(), 6);
     get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
     auto *timer = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
     QVERIFY(timer->isActive());
-    QTRY_VERIFY(!timer->isActive());
+    TRY_VERIFY(!timer->isActive());
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
     QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
@@ -306,7 +307,7 @@ void TestSerial::downloadOnClosedPortReportsOnce()
     get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
     auto *timer = m_window->internals().destinationTimer;
     click("cmdDesDownload");
-    QTRY_VERIFY(!timer->isActive());
+    TRY_VERIFY(!timer->isActive());
     QStringList texts;
     for (QMessageBox *box : openMessageBoxes()) {
         texts.append(box->text());

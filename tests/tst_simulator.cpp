@@ -1,6 +1,7 @@
 // The simulated router's own protocol and command line, which the end-to-end tests rely on.
 #include "linksupport.h"
 #include "simulator/protocol.h"
+#include "trywait.h"
 
 #include <QProcess>
 #include <QTcpSocket>
@@ -214,14 +215,14 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     // The well-behaved client is answered all the while.
     for (int round = 0; round < 5; ++round) {
         good->write(".RD1\r");
-        QTRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
+        TRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
         QCOMPARE(good->readLine(), QByteArray("Monitor 1\r\n"));
     }
     // The flood is printed in part and counted; the deaf client, no longer read once its replies
     // pile up, is dropped when it takes none of them. It sees the end once it reads.
-    QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
+    TRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
     QVERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
-    QTRY_VERIFY(sim.output().contains(QStringLiteral("tcp#2: closed")));
+    TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#2: closed")));
     deaf->setReadBufferSize(0);
     // Windows signals arriving bytes again only after a read, so it reads until the end.
     auto sawEnd = [deaf] {
@@ -229,12 +230,12 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
         deaf->readAll();
         return deaf->state() == QAbstractSocket::UnconnectedState;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(sawEnd(), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(sawEnd(), 5000);
     endless->write("\r");
-    QTRY_VERIFY_WITH_TIMEOUT(endless->canReadLine(), 20000);
+    TRY_VERIFY_WITH_TIMEOUT(endless->canReadLine(), 20000);
     QCOMPARE(endless->readLine(), QByteArray("ERROR command too long\r\n"));
     good->write(".RD2\r");
-    QTRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
     QCOMPARE(good->readLine(), QByteArray("Monitor 2\r\n"));
 }
 
@@ -254,7 +255,7 @@ void TestSimulator::outOfDescriptorsWaits()
     for (int n = 0; n < 60; ++n) {
         clients.push_back(client(sim.port(), &owner));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("cannot accept")), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("cannot accept")), 5000);
     for (QTcpSocket *socket : clients) {
         socket->write(".RS1\r");
     }
@@ -262,7 +263,7 @@ void TestSimulator::outOfDescriptorsWaits()
         return std::count_if(clients.begin(), clients.end(),
                              [](QTcpSocket *socket) { return socket->canReadLine(); });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(answered() > 10, 5000);
+    TRY_VERIFY_WITH_TIMEOUT(answered() > 10, 5000);
     QVERIFY(answered() < 60);
 
     // Those served leave; some of the waiting ones are served now.
@@ -274,9 +275,9 @@ void TestSimulator::outOfDescriptorsWaits()
             waiting.push_back(socket);
         }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(waiting.begin(), waiting.end(),
-                                         [](QTcpSocket *socket) { return socket->canReadLine(); }),
-                             10000);
+    TRY_VERIFY_WITH_TIMEOUT(std::any_of(waiting.begin(), waiting.end(),
+                                        [](QTcpSocket *socket) { return socket->canReadLine(); }),
+                            10000);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

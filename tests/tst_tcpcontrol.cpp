@@ -1,6 +1,7 @@
 #include "core/linkstatus.h"
 #include "links/tcpcontrol.h"
 #include "linksupport.h"
+#include "trywait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -47,7 +48,7 @@ void TestTcpControl::connectsAndCarriesBytes()
 {
     QCOMPARE(m_ws->state(), TcpState::Closed);
     m_ws->connectToRouter();
-    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
 
@@ -59,13 +60,13 @@ void TestTcpControl::connectsAndCarriesBytes()
         return all;
     }();
     QVERIFY(m_ws->send(everyByte));
-    QTRY_COMPARE(peer->bytesAvailable(), everyByte.size());
+    TRY_COMPARE(peer->bytesAvailable(), everyByte.size());
     QCOMPARE(peer->readAll(), everyByte);
 
     QByteArray got;
     connect(m_ws.get(), &TcpControl::dataArrived, this, [&] { got += m_ws->takeData(); });
     peer->write(everyByte);
-    QTRY_COMPARE(got.size(), everyByte.size());
+    TRY_COMPARE(got.size(), everyByte.size());
     QCOMPARE(got, everyByte);
 }
 
@@ -77,11 +78,11 @@ void TestTcpControl::refusesSendUnlessConnected()
     m_ws->connectToRouter();
     QVERIFY(m_ws->state() != TcpState::Connected);
     QVERIFY(!m_ws->send(".RS1\r"));
-    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
     QVERIFY(m_ws->send("ok"));
-    QTRY_COMPARE(peer->bytesAvailable(), 2);
+    TRY_COMPARE(peer->bytesAvailable(), 2);
     QCOMPARE(peer->readAll(), QByteArray("ok"));
 }
 
@@ -102,7 +103,7 @@ void TestTcpControl::failedAttemptsReadError()
     }
     m_ws->setRemoteHost(host);
     m_ws->connectToRouter();
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 15000);
+    TRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 15000);
     QVERIFY(!m_ws->lastError().isEmpty());
     // The outcome stays until Close.
     QTest::qWait(50);
@@ -123,7 +124,7 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
     m_ws->setRemotePort(port);
     m_ws->connectToRouter();
     QVERIFY(m_ws->state() != TcpState::Connected);
-    QTRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 5000);
     QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
 }
 
@@ -132,7 +133,7 @@ void TestTcpControl::peerCloseAfterData()
     m_ws->connectToRouter();
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
-    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
 
     QByteArray received;
     QList<TcpState> statesAtArrival;
@@ -142,7 +143,7 @@ void TestTcpControl::peerCloseAfterData()
     });
     peer->write("last words\r");
     peer->disconnectFromHost();
-    QTRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
+    TRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
     QCOMPARE(received, QByteArray("last words\r"));
     QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
     QVERIFY(!m_ws->send("x"));
@@ -155,19 +156,19 @@ void TestTcpControl::closeAndReconnect()
     m_ws->connectToRouter();
     QTcpSocket *first = acceptPeer();
     QVERIFY(first);
-    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
     first->disconnectFromHost();
-    QTRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
+    TRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
 
     m_ws->close();
     QCOMPARE(m_ws->state(), TcpState::Closed);
     m_ws->connectToRouter();
-    QTRY_COMPARE(m_ws->state(), TcpState::Connected);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
     QTcpSocket *second = acceptPeer();
     QVERIFY(second);
     m_ws->close();
     QCOMPARE(m_ws->state(), TcpState::Closed);
-    QTRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
+    TRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
 }
 
 QTEST_GUILESS_MAIN(TestTcpControl)

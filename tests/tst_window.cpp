@@ -3,6 +3,7 @@
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
+#include "trywait.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ void TestWindow::startUp()
     for (QLabel *label : m_window->findChildren<QLabel *>()) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QPushButton>("cmdClose")->isEnabled());
 }
 
@@ -168,7 +169,7 @@ void TestWindow::listsBuildPopupsOnFirstUse()
     auto *ports = get<QComboBox>("cmbPort");
     QVERIFY(!ports->isEnabled());
     ports->showPopup();
-    QTRY_VERIFY(ports->view()->isVisible());
+    TRY_VERIFY(ports->view()->isVisible());
     QVERIFY(!ports->view()->isEnabled());
     ports->hidePopup();
     click("chkCom(1)");
@@ -249,7 +250,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
 {
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     QVERIFY(!get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(get<QWidget>("cmdClose")->isEnabled());
     QVERIFY(!get<QWidget>("cmdGet")->isEnabled());
@@ -258,7 +259,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
 
     peer->write("bye\r");
     peer->disconnectFromHost();
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("bye\r"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("cmdClose")->isEnabled());
@@ -269,7 +270,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
     QTcpSocket *again = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &again));
     click("cmdClose");
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 }
 
@@ -288,7 +289,7 @@ void TestWindow::tcpFailedAttempts()
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(QString::number(port));
     click("cmdConnect");
-    QTRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
+    TRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
     // The tooltip carries the reason the caption cannot.
     QVERIFY(!get<QLabel>("lblStat")->toolTip().isEmpty());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
@@ -298,7 +299,7 @@ void TestWindow::tcpFailedAttempts()
     QVERIFY(m_server->listen(QHostAddress::LocalHost));
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 }
 
 void TestWindow::unusablePortOrHost_data()
@@ -327,11 +328,11 @@ void TestWindow::unusablePortOrHost()
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(port);
     click("cmdConnect");
-    QTRY_COMPARE(openMessageBoxes().size(), 1);
+    TRY_COMPARE(openMessageBoxes().size(), 1);
     QMessageBox *box = openMessageBoxes().constFirst();
     QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
     QVERIFY2(box->text().contains(names), qPrintable(box->text()));
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(!m_server->hasPendingConnections());
 }
 
@@ -340,17 +341,17 @@ void TestWindow::receivedChunksAndRawBytes()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     peer->write("AB");
-    QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("AB"));
+    TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("AB"));
     peer->write("CD");
-    QTRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
+    TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
     QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD"));
 
     const QByteArray raw("<b>x</b>\0\xff", 10);
     peer->write(raw);
-    QTRY_COMPARE(get<QLabel>("lblRXHex")->text(),
-                 QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
+    TRY_COMPARE(get<QLabel>("lblRXHex")->text(),
+                QStringLiteral("3C  62  3E  78  3C  2F  62  3E  0  FF  "));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD") + raw);
@@ -369,8 +370,8 @@ void TestWindow::largeChunkShownWhole()
         chunk += "Camera " + QByteArray::number(i) + ' ';
     }
     peer->write(chunk);
-    QTRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
-    QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QString::fromLatin1(chunk));
+    TRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
+    TRY_COMPARE(get<QLineEdit>("txtRX")->text(), QString::fromLatin1(chunk));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(chunk.first(512)));
     QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
     // A download start blanks the label, and what it is read out as.
@@ -398,10 +399,10 @@ void TestWindow::tricklingRouterShownAtScreenRate()
         }
     });
     trickle.start(3);
-    QTRY_VERIFY(!trickle.isActive());
-    QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
-                 QByteArray("abcdefghijklmnopqrstuvwxyz"));
-    QTRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
+    TRY_VERIFY(!trickle.isActive());
+    TRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
+                QByteArray("abcdefghijklmnopqrstuvwxyz"));
+    TRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("7A  "));
     QVERIFY2(
@@ -413,11 +414,11 @@ void TestWindow::takeOverTcp()
 {
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     get<QComboBox>("cmbSRC")->setCurrentIndex(4);
     get<QComboBox>("cmbDES")->setCurrentIndex(9);
     click("cmdTake");
-    QTRY_COMPARE(peer->bytesAvailable(), 10);
+    TRY_COMPARE(peer->bytesAvailable(), 10);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB10,5\r"));
     QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB10,5\r"));
     QCOMPARE(get<QLabel>("lblTXHex")->text(),
@@ -428,9 +429,9 @@ void TestWindow::refusedSendIsNotShown()
 {
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    QTRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     click("cmdTake");
-    QTRY_COMPARE(peer->bytesAvailable(), 9);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
 
     // In serial mode the closed port refuses the take; the Take button stays usable until the
@@ -444,7 +445,7 @@ void TestWindow::refusedSendIsNotShown()
     QCOMPARE(openMessageBoxes().constFirst()->windowTitle(), QStringLiteral("Error"));
     QVERIFY(openMessageBoxes().constFirst()->text().contains(QStringLiteral("could not be sent")));
     // The box does not hold up the monitor.
-    QTRY_COMPARE(get<QLabel>("lblPort")->text(), QStringLiteral("Closed"));
+    TRY_COMPARE(get<QLabel>("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
     QCOMPARE(openMessageBoxes().size(), 1);
 }
@@ -455,10 +456,10 @@ void TestWindow::modeSwitchKeepsConnection()
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     click("chkCom(1)");
     peer->write("still here");
-    QTRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("still here"));
+    TRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("still here"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
     click("chkCom(0)");
-    QTRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
+    TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
 }
 
