@@ -32,10 +32,10 @@ template <typename T> T *child(const QObject *window, const char *name)
 
 void click(const QObject *window, const char *name);
 
-// The pace the tests run the panel at: the monitors ten and twenty times as often as designed,
+// The pace the tests run the panel at: the monitors 25 and 50 times as often as designed,
 // names downloads at the design's pace (a reply has a tick to come in).
 inline constexpr MonitorIntervals kTestIntervals{
-    std::chrono::milliseconds(50), std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+    std::chrono::milliseconds(20), std::chrono::milliseconds(20), std::chrono::milliseconds(100)};
 
 // The panel's window writing its files in folder, shown and exposed; null when it did not show.
 std::unique_ptr<frmRTR> openPanel(const QString &folder,
