@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using testsupport::SerialPeer;
@@ -69,12 +67,8 @@ double cpuSeconds()
 
 double residentMiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
-    return static_cast<double>(pages * ::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+    const qint64 kib = testsupport::residentKiB();
+    return kib < 0 ? -1 : static_cast<double>(kib) / 1024;
 }
 
 // Runs the event loop until done() or the time is up.
