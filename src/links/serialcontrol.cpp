@@ -1,7 +1,8 @@
 #include "links/serialcontrol.h"
 
+#include "links/serialline.h"
+
 #include <QSerialPort>
-#include <QTimer>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -9,50 +10,11 @@
 
 namespace {
 
-QSerialPort::Parity toQt(SerialSettings::Parity parity)
-{
-    switch (parity) {
-    case SerialSettings::Parity::None:
-        return QSerialPort::NoParity;
-    case SerialSettings::Parity::Odd:
-        return QSerialPort::OddParity;
-    case SerialSettings::Parity::Even:
-        return QSerialPort::EvenParity;
-    case SerialSettings::Parity::Mark:
-        return QSerialPort::MarkParity;
-    case SerialSettings::Parity::Space:
-        return QSerialPort::SpaceParity;
-    }
-    return QSerialPort::NoParity;
-}
-
-QSerialPort::StopBits toQt(SerialSettings::StopBits stop)
-{
-    switch (stop) {
-    case SerialSettings::StopBits::One:
-        return QSerialPort::OneStop;
-    case SerialSettings::StopBits::OneAndHalf:
-        return QSerialPort::OneAndHalfStop;
-    case SerialSettings::StopBits::Two:
-        return QSerialPort::TwoStop;
-    }
-    return QSerialPort::OneStop;
-}
-
 #if defined(Q_OS_UNIX)
 // POSIX termios sets 1 or 2 stop bits; a request for 1.5 silently gives 1.
 constexpr bool kOneAndHalfStopBits = false;
 #else
 constexpr bool kOneAndHalfStopBits = true;
-#endif
-
-#if defined(Q_OS_WIN)
-// Qt learns of arriving bytes from the driver's character event, which some drivers never
-// signal (Wine's COM ports on pseudo-terminals among them); each read also asks the driver, so a
-// read on this tick keeps input flowing either way.
-constexpr int kArrivalPollMs = 50;
-#else
-constexpr int kArrivalPollMs = 0;
 #endif
 
 // The reason an open failed. Another program holding the port shows as a permission error (its
@@ -80,17 +42,9 @@ void discardDriverInput(QSerialPort &port)
 } // namespace
 
 SerialControl::SerialControl(QObject *parent)
-    : QObject(parent), m_port(new QSerialPort(this)), m_arrivalPoll(new QTimer(this))
+    : QObject(parent), m_port(new QSerialPort(this)),
+      m_arrivals(new ArrivalWatch(m_port, [this] { takeArrivals(); }))
 {
-    connect(m_port, &QSerialPort::readyRead, this, &SerialControl::takeArrivals);
-    m_arrivalPoll->setInterval(kArrivalPollMs);
-    connect(m_arrivalPoll, &QTimer::timeout, this, [this] {
-        if (m_port->isOpen()) {
-            takeArrivals();
-        } else {
-            m_arrivalPoll->stop();
-        }
-    });
     connect(m_port, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError error) { onError(error); });
 }
@@ -172,13 +126,7 @@ bool SerialControl::setPortOpen(bool open)
                         .arg(m_portNumber)
                         .arg(device, openFailure(*m_port, device)));
     }
-    const bool applied =
-        m_port->setBaudRate(m_settings.baud) &&
-        m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits)) &&
-        m_port->setParity(toQt(m_settings.parity)) &&
-        m_port->setStopBits(toQt(m_settings.stopBits)) &&
-        m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!applied) {
+    if (!applyLineSettings(*m_port, m_settings)) {
         const QString why = m_port->errorString();
         m_port->close();
         return fail(tr("Port %1 (%2) cannot use the settings %3: %4.")
@@ -186,9 +134,7 @@ bool SerialControl::setPortOpen(bool open)
                         .arg(device, serialSettingsText(m_settings), why));
     }
     m_port->clear();
-    if (kArrivalPollMs > 0) {
-        m_arrivalPoll->start();
-    }
+    m_arrivals->start();
     return true;
 }
 

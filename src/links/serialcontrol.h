@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
+class ArrivalWatch;
 class QSerialPort;
-class QTimer;
 
 // A serial port driven by port number, settings text and an open flag. Failures return false and
 // leave a sentence in errorDescription() that names the device and the reason.
@@ -64,7 +64,7 @@ private:
     void onError(int error);
 
     QSerialPort *m_port;
-    QTimer *m_arrivalPoll;
+    ArrivalWatch *m_arrivals;
     qint16 m_portNumber = 1;
     SerialSettings m_settings;
     QString m_error;

@@ -1,7 +1,8 @@
 #include "linksupport.h"
 
+#include "links/serialline.h"
+
 #include <QSerialPort>
-#include <QTimer>
 
 namespace testsupport {
 
@@ -9,8 +10,8 @@ namespace {
 
 // A COM port's output waits in its driver; beyond this the peer takes no more for now.
 constexpr qint64 kMaxQueued = 64 * 1024;
-// Wine's COM ports on pseudo-terminals never signal arriving bytes; a read asks the driver.
-constexpr int kPollMs = 20;
+// Looks for arriving bytes more often than the panel does, so that the tests wait less.
+constexpr std::chrono::milliseconds kPoll{20};
 constexpr int kWriteWaitMs = 5000;
 
 // The panel's and the router's end of the null-modem pair the test script made.
@@ -55,10 +56,9 @@ SerialPeer::SerialPeer()
     }
     m_port->clear();
     m_port->readAll();
-    connect(m_port, &QSerialPort::readyRead, this, &SerialPeer::readLine);
-    auto *poll = new QTimer(m_port);
-    connect(poll, &QTimer::timeout, this, &SerialPeer::readLine);
-    poll->start(kPollMs);
+    auto *arrivals = new ArrivalWatch(
+        m_port, [this] { readLine(); }, kPoll);
+    arrivals->start();
 }
 
 SerialPeer::~SerialPeer()

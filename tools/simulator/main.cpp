@@ -4,6 +4,7 @@
 #include "system.h"
 
 #include "core/serialsettings.h"
+#include "links/serialline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -451,15 +452,7 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
     if (!port->open(QIODevice::ReadWrite)) {
         runError(QStringLiteral("cannot open %1: %2").arg(device, port->errorString()));
     }
-    static const QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity,
-                                                  QSerialPort::EvenParity, QSerialPort::MarkParity,
-                                                  QSerialPort::SpaceParity};
-    static const QSerialPort::StopBits kStop[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
-                                                  QSerialPort::TwoStop};
-    if (!port->setBaudRate(settings->baud) ||
-        !port->setDataBits(static_cast<QSerialPort::DataBits>(settings->dataBits)) ||
-        !port->setParity(kParity[static_cast<int>(settings->parity)]) ||
-        !port->setStopBits(kStop[static_cast<int>(settings->stopBits)])) {
+    if (!applyLineSettings(*port, *settings)) {
         runError(
             QStringLiteral("%1 cannot use %2: %3").arg(device, settingsText, port->errorString()));
     }
@@ -471,14 +464,8 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
             sim.received(*session, bytes);
         }
     };
-    QObject::connect(port, &QSerialPort::readyRead, &sim, take);
-#if defined(Q_OS_WIN)
-    // Some drivers never signal arriving bytes (Wine's COM ports on pseudo-terminals); a read
-    // asks the driver itself.
-    auto *poll = new QTimer(port);
-    QObject::connect(poll, &QTimer::timeout, &sim, take);
-    poll->start(50);
-#endif
+    auto *arrivals = new ArrivalWatch(port, take); // the port's child
+    arrivals->start();
 }
 
 void openPty(Simulator &sim)
