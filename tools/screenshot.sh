@@ -2,6 +2,7 @@
 # Remakes docs/panel.png: the panel under Xvfb, connected to the simulated router, after a take.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/waits.sh
 tools/setup.sh xvfb xauth xdotool imagemagick
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target rtrpanel rtrsim >/dev/null
@@ -17,17 +18,11 @@ pids+=($!)
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 build/tools/rtrsim --port 0 >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do grep -q '^tcp: listening' "$work/sim.log" && break; sleep 0.1; done
-port=$(sed -n 's/^tcp: listening on .*:\([0-9]*\)$/\1/p' "$work/sim.log")
+port=$(simulator_port "$work/sim.log" 5)
 
 build/src/rtrpanel &
 pids+=($!)
-wid=""
-for _ in $(seq 50); do
-    wid=$(xdotool search --name 'Corvane Table Download' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || { echo "the panel's window did not appear" >&2; exit 1; }
+wid=$(panel_window 5)
 sleep 0.5
 
 # Client-area pixels of the controls (the window is laid out in twips / 15).

@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
+source "$here/../waits.sh"
 panel=$1
 picture=${2:-}
 build=$(cd "$here/../.." && pwd)/build-windows
@@ -28,18 +29,11 @@ WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2
 
 "$here/wine-run.sh" "$build/rtrsim.exe" --port 0 </dev/null >"$work/sim.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q '^tcp: listening' "$work/sim.log" && break; sleep 0.1; done
-port=$(sed -n 's/^tcp: listening on .*:\([0-9]*\).*$/\1/p' "$work/sim.log" | tr -d '\r')
-[ -n "$port" ] || { echo "the simulator did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
+port=$(simulator_port "$work/sim.log" 10)
 
 "$here/wine-run.sh" "$panel" --port "$port" </dev/null >"$work/panel.log" 2>&1 &
 pids+=($!)
-wid=""
-for _ in $(seq 150); do
-    wid=$(xdotool search --name 'Corvane Table Download' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || { echo "the panel's window did not appear" >&2; cat "$work/panel.log" >&2; exit 1; }
+wid=$(panel_window 15 "$work/panel.log")
 sleep 1
 
 # Client-area pixels of the controls (the window is laid out in twips / 15).
