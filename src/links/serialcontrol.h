@@ -13,7 +13,7 @@
 class ArrivalWatch;
 class QSerialPort;
 
-// A serial port driven by port number, settings text and an open flag. Failures return false and
+// A serial port driven by port number, line settings and an open flag. Failures return false and
 // leave a sentence in errorDescription() that names the device and the reason.
 class SerialControl : public QObject
 {

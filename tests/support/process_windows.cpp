@@ -4,6 +4,8 @@
 // psapi.h needs windows.h first.
 #include <psapi.h>
 
+#include <optional>
+
 namespace testsupport {
 
 namespace {
@@ -12,6 +14,16 @@ qint64 milliseconds(const FILETIME &time)
 {
     // FILETIME counts 100 ns.
     return qint64((quint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+}
+
+std::optional<PROCESS_MEMORY_COUNTERS> memoryCounters(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!::GetProcessMemoryInfo(process, &counters, sizeof counters)) {
+        return std::nullopt;
+    }
+    return counters;
 }
 
 } // namespace
@@ -24,12 +36,8 @@ int openDescriptorCount()
 
 qint64 residentKiB()
 {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
-        return -1;
-    }
-    return qint64(counters.WorkingSetSize / 1024);
+    const std::optional<PROCESS_MEMORY_COUNTERS> counters = memoryCounters(::GetCurrentProcess());
+    return counters ? qint64(counters->WorkingSetSize / 1024) : -1;
 }
 
 // Windows gives a process handles and sockets until memory runs out.
@@ -57,11 +65,9 @@ qint64 SimulatorProcess::peakMemoryKiB() const
     if (!process) {
         return -1;
     }
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    const bool got = ::GetProcessMemoryInfo(process, &counters, sizeof counters);
+    const std::optional<PROCESS_MEMORY_COUNTERS> counters = memoryCounters(process);
     ::CloseHandle(process);
-    return got ? qint64(counters.PeakWorkingSetSize / 1024) : -1;
+    return counters ? qint64(counters->PeakWorkingSetSize / 1024) : -1;
 }
 
 } // namespace testsupport

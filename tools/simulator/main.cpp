@@ -34,8 +34,7 @@ constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
 // Fair to every client: a turn of the event loop reads at most kTurnBytes of one client before
 // the next; a client with more than kReadBacklog of replies unsent is not read until it takes
 // them, and dropped when it takes none for a while (kStallMs unless set); Qt keeps at most
-// kSocketBuffer of a
-// client's input, the rest waits in the system.
+// kSocketBuffer of a client's input, the rest waits in the system.
 constexpr qint64 kTurnBytes = 4096;
 constexpr qint64 kReadBacklog = qint64(256) * 1024;
 constexpr qint64 kSocketBuffer = qint64(64) * 1024;
