@@ -25,7 +25,7 @@ Xvfb "$display" -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 unset QT_QPA_PLATFORM # the real Windows platform, in a window
-WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+start_wineserver
 
 "$here/wine-run.sh" "$build/rtrsim.exe" --port 0 </dev/null >"$work/sim.log" 2>&1 &
 pids+=($!)

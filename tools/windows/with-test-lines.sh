@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 # One Wine server and its services for the whole run, started here with no output of theirs:
 # started by the first test instead, they would hold that test's output open until they end.
-WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+start_wineserver
 WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 
 # The cable: socat joins two pseudo-terminals; a holder keeps each far end open, so a port closed
