@@ -173,7 +173,7 @@ void TestFaults::namesFileOnFullDisk()
     QCOMPARE(boxes.size(), 1);
     // The box names the file and the system's reason (it used to say "Unknown error").
     QVERIFY2(boxes.first()->text().contains(QStringLiteral("Source.txt")) &&
-                 boxes.first()->text().contains(kDiskFullReason),
+                 boxes.first()->text().contains(diskFullReason()),
              qPrintable(boxes.first()->text()));
     QVERIFY(
         QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -200,7 +200,7 @@ void TestFaults::listFileOnFullDisk()
         tables::writeListFiles(portTables, folder);
     QVERIFY(failure);
     QCOMPARE(failure->file, path);
-    QCOMPARE(failure->reason, kDiskFullReason);
+    QCOMPARE(failure->reason, diskFullReason());
     QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("RT-IN1.LST")});
@@ -228,7 +228,7 @@ void TestFaults::namesFileOnReadOnlyFolder()
     TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first()->text().contains(QStringLiteral("Read-only file system")) &&
+    QVERIFY2(boxes.first()->text().contains(readOnlyDiskReason()) &&
                  boxes.first()->text().contains(QStringLiteral("from before this download")),
              qPrintable(boxes.first()->text()));
     QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));

@@ -112,9 +112,9 @@ void TestFileWriter::failureNamesTheReason_data()
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder in the file's place")
-        << QStringLiteral("taken") << kFolderInTheWayReason;
+        << QStringLiteral("taken") << folderInTheWayReason();
     QTest::newRow("a folder that does not exist")
-        << QStringLiteral("missing/file") << kNoSuchFolderReason;
+        << QStringLiteral("missing/file") << noSuchFolderReason();
 }
 
 void TestFileWriter::failureNamesTheReason()

@@ -93,6 +93,10 @@ void TestNamesFile::bufferNamesFile_data()
     QTest::newRow("after a drop at a line's end")
         << QByteArrayList{"1234567\r", "2234567\r", "3234567\r", "4234567\r", "5234567\r"}
         << F("2234567\r\n3234567\r\n4234567\r\n5234567\r\n") << qsizetype(4);
+    // Regression: a dropped block that ended on the LF of a CR LF lost the next, whole line.
+    QTest::newRow("after a drop at a CR LF line end")
+        << QByteArrayList{"123456\r\n", "223456\r\n", "323456\r\n", "423456\r\n", "523456\r\n"}
+        << F("223456\r\n\n323456\r\n\n423456\r\n\n523456\r\n") << qsizetype(4);
     QTest::newRow("after a drop, no whole line")
         << QByteArrayList{QByteArray(40, 'a'), "bbbbbbbbb\rccccc"} << F() << qsizetype(0);
 }

@@ -98,7 +98,7 @@ void TestSerial::applyFailures_data()
     QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
-        << 1 << 0 << false << QStringList{kMissingSerialDevice, kNoSuchFileReason};
+        << 1 << 0 << false << QStringList{kMissingSerialDevice, missingSerialDeviceReason()};
     QTest::newRow("stop bits not picked")
         << 0 << -1 << false
         << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};

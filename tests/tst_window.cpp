@@ -314,6 +314,10 @@ void TestWindow::unusablePortOrHost_data()
     QTest::newRow("port beyond 32 bits")
         << QStringLiteral("127.0.0.1") << QStringLiteral("99999999999")
         << QStringLiteral("TCP port");
+    // Regression: typed markers were substituted again by the next arg().
+    QTest::newRow("port text with arg markers")
+        << QStringLiteral("127.0.0.1") << QStringLiteral("%1%3")
+        << QStringLiteral("\"%1%3\" cannot be used: enter a number from 1 to 65535.");
     QTest::newRow("empty host") << QStringLiteral("   ") << QStringLiteral("23")
                                 << QStringLiteral("IP address");
     QTest::newRow("host with a space inside")

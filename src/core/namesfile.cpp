@@ -68,6 +68,13 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
     return any;
 }
 
+// A reply's line end is a carriage return, often followed by a line feed: either way what follows
+// starts a whole line.
+bool endsLine(const QByteArray &bytes)
+{
+    return bytes.endsWith(kReplyLineEnd) || bytes.endsWith("\r\n");
+}
+
 } // namespace
 
 ReceiveBuffer::ReceiveBuffer(qsizetype limit, qsizetype block)
@@ -90,7 +97,7 @@ bool ReceiveBuffer::append(QByteArrayView data)
     bool dropping = false;
     while (m_size > m_limit && m_blocks.size() > 1) {
         m_size -= m_blocks.front().size();
-        m_startsMidLine = !m_blocks.front().endsWith(kReplyLineEnd);
+        m_startsMidLine = !endsLine(m_blocks.front());
         m_blocks.pop_front();
         dropping = true;
     }

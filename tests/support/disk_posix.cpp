@@ -1,13 +1,37 @@
 #include "files.h"
 
+#include "core/filewriter.h"
+
+#include <cerrno>
+
 #include <sys/mount.h>
 
 namespace testsupport {
 
-const QString kDiskFullReason = QStringLiteral("No space left on device");
-const QString kNoSuchFileReason = QStringLiteral("No such file or directory");
-const QString kNoSuchFolderReason = kNoSuchFileReason;
-const QString kFolderInTheWayReason = QStringLiteral("Is a directory");
+QString diskFullReason()
+{
+    return systemErrorText(ENOSPC);
+}
+
+QString noSuchFileReason()
+{
+    return systemErrorText(ENOENT);
+}
+
+QString noSuchFolderReason()
+{
+    return systemErrorText(ENOENT);
+}
+
+QString folderInTheWayReason()
+{
+    return systemErrorText(EISDIR);
+}
+
+QString readOnlyDiskReason()
+{
+    return systemErrorText(EROFS);
+}
 
 bool makeSymbolicLink(const QString &target, const QString &path)
 {

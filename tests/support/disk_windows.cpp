@@ -10,10 +10,30 @@
 namespace testsupport {
 
 // The system's own sentences, which differ between Windows versions and Wine.
-const QString kDiskFullReason = systemErrorText(ERROR_DISK_FULL);
-const QString kNoSuchFileReason = systemErrorText(ERROR_FILE_NOT_FOUND);
-const QString kNoSuchFolderReason = systemErrorText(ERROR_PATH_NOT_FOUND);
-const QString kFolderInTheWayReason = systemErrorText(ERROR_ACCESS_DENIED);
+QString diskFullReason()
+{
+    return systemErrorText(ERROR_DISK_FULL);
+}
+
+QString noSuchFileReason()
+{
+    return systemErrorText(ERROR_FILE_NOT_FOUND);
+}
+
+QString noSuchFolderReason()
+{
+    return systemErrorText(ERROR_PATH_NOT_FOUND);
+}
+
+QString folderInTheWayReason()
+{
+    return systemErrorText(ERROR_ACCESS_DENIED);
+}
+
+QString readOnlyDiskReason()
+{
+    return systemErrorText(ERROR_WRITE_PROTECT);
+}
 
 bool makeSymbolicLink(const QString &target, const QString &path)
 {

@@ -50,12 +50,14 @@ private:
     bool m_mounted = false;
 };
 
-// What the system says when a disk is full, when a file or device does not exist, when the
-// folder of a path does not, and when a folder stands where a file is written.
-extern const QString kDiskFullReason;
-extern const QString kNoSuchFileReason;
-extern const QString kNoSuchFolderReason;
-extern const QString kFolderInTheWayReason;
+// What the system says, in its own language, when a disk is full, when a file or device does not
+// exist, when the folder of a path does not, when a folder stands where a file is written, and
+// when a disk is read-only. Asked at each call: the language is set when the application starts.
+QString diskFullReason();
+QString noSuchFileReason();
+QString noSuchFolderReason();
+QString folderInTheWayReason();
+QString readOnlyDiskReason();
 
 // Makes path a symbolic link to target; false where this system or user may not.
 bool makeSymbolicLink(const QString &target, const QString &path);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -14,6 +15,13 @@ namespace testsupport {
 
 const QString kUnresolvableHost =
     QStringList(5, QString(60, u'r')).join(u'.') + QStringLiteral(".invalid");
+
+QString missingSerialDeviceReason()
+{
+    QSerialPort port(kMissingSerialDevice);
+    port.open(QIODevice::ReadWrite);
+    return port.errorString();
+}
 
 QTcpSocket *nextPeer(QTcpServer &server)
 {

@@ -156,9 +156,8 @@ public:
             }
             session.outbox->reply(router.answer(command, [](char level, int dest, int source) {
                 say(QStringLiteral("crosspoint %1: destination %2 <- source %3")
-                        .arg(QLatin1Char(level))
-                        .arg(dest)
-                        .arg(source));
+                        .arg(QString(QChar::fromLatin1(level)), QString::number(dest),
+                             QString::number(source)));
             }));
             if (m_faults.closeAfter > 0 && ++session.commands >= m_faults.closeAfter) {
                 say(QStringLiteral("%1: closing after %2 commands")
@@ -306,8 +305,7 @@ QStringList readNames(const QString &path)
     }
     if (info.size() > kMaxNamesFile) {
         usageError(QStringLiteral("the names file %1 is larger than %2 bytes")
-                       .arg(path)
-                       .arg(kMaxNamesFile));
+                       .arg(path, QString::number(kMaxNamesFile)));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
