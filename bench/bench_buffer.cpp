@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
     for (int run = 0; run < kRuns; ++run) {
         // As a download start does: the last run's file goes first.
         QFile::remove(path);
-        NamesFileWriter writer(nullptr);
+        FileWorker worker;
+        NamesFileWriter writer(&worker, nullptr);
         QEventLoop loop;
         QObject::connect(&writer, &NamesFileWriter::finished, &loop, &QEventLoop::quit);
         // A timer that fires on every turn of the loop: the longest gap is the longest stall.

@@ -187,8 +187,7 @@ void TestAccess::takeAndDownloadByKeyboard()
     key(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("cmdSrcDownload"));
     key(Qt::Key_Space);
-    TRY_VERIFY_WITH_TIMEOUT(
-        m_router->commands().size() == 4 && !m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(m_router->commands().size() == 4 && downloadsDone(*m_window), 10000);
     QCOMPARE(m_router->commands().mid(1), (QByteArrayList{".RS1\r", ".RS2\r", ".RS3\r"}));
 }
 

@@ -163,7 +163,7 @@ void TestCommandLine::readOnlyProgramFolder()
                           QStringLiteral("RT-IN1.LST")));
     QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.port()));
     click("cmdSrcDownload");
-    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     QCOMPARE(fileBytes(source), QByteArray("Source 1\r\n"));
     QVERIFY(QDir(program).isEmpty());
 }

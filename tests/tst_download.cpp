@@ -1,4 +1,5 @@
 #include "app/frmrtr.h"
+#include "core/filewriter.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
 #include "trywait.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void linkPlantedDuringRun();
     void unwritableFolder();
     void linkDownDuringRun();
+    void takeWhileStorageStalls();
+    void folderAtTheFilePath();
 
 private:
     void connectToRouter();
@@ -61,7 +65,7 @@ void TestDownload::runDownload(const char *button, QTimer *ticks)
     QVERIFY(ticks->isActive());
     QVERIFY(!get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(!get<QWidget>("cmdDesDownload")->isEnabled());
-    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 }
 
 void TestDownload::sourceNamesOverTcp()
@@ -157,7 +161,7 @@ void TestDownload::linkPlantedDuringRun()
     pick("cmbSrcEnd", 1);
     click("cmdSrcDownload");
     QVERIFY(QFile::link(target, m_window->panelState().sourceFile));
-    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
     QVERIFY(!QFileInfo(m_window->panelState().sourceFile).isSymLink());
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
@@ -189,12 +193,11 @@ void TestDownload::linkDownDuringRun()
 {
     connectToRouter();
     pick("cmbSrcEnd", 5);
-    auto *ticks = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
     TRY_VERIFY(m_router->commands().size() >= 2);
     m_router->peer()->disconnectFromHost();
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
-    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 
     // The run finished as it began: the names that came are in the file, the rest are missing,
     // and the operator was told once (and once more if a request that went out before the close
@@ -206,6 +209,38 @@ void TestDownload::linkDownDuringRun()
     QVERIFY(names);
     QVERIFY(names->startsWith("Source 1\r\n\nSource 2\r\n"));
     QVERIFY(m_router->commands().size() < 6);
+}
+
+void TestDownload::takeWhileStorageStalls()
+{
+    // Regression: the names file was synced on the window's thread, so a take clicked while the
+    // disk stalled reached the router only once the disk answered.
+    setSyncDelay(std::chrono::seconds(2));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    connectToRouter();
+    click("cmdSrcDownload");
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    QVERIFY(m_window->internals().sourceWriter->busy());
+    click("cmdTake");
+    TRY_VERIFY(m_router->commands().contains(".SVAB1,1\r"));
+    // The take went out while the file still waited on the disk.
+    QVERIFY(!fileBytes(m_window->panelState().sourceFile));
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
+    QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestDownload::folderAtTheFilePath()
+{
+    // Regression: a folder in the names file's place was called the file from before.
+    QVERIFY(QDir().mkpath(m_window->panelState().sourceFile));
+    connectToRouter();
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    const QStringList told = closeMessageBoxes();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("A folder stands at that path.")) &&
+                 !told.first().contains(QStringLiteral("file at that path")),
+             qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestDownload)

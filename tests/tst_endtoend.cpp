@@ -91,7 +91,7 @@ void TestEndToEnd::download(const char *button, QTimer *ticks)
 {
     click(button);
     QVERIFY(ticks->isActive());
-    TRY_VERIFY_WITH_TIMEOUT(!ticks->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 }
 
 void TestEndToEnd::takeReachesRouter_data()
@@ -170,7 +170,7 @@ void TestEndToEnd::routerClosesMidDownload()
     click("cmdSrcDownload");
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
     TRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
-    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void connectAndCloseRepeatedly();
     void namesFileOnFullDisk();
     void listFileOnFullDisk();
+    void namesFileOnReadOnlyFolder_data();
     void namesFileOnReadOnlyFolder();
 
 private:
@@ -167,7 +168,7 @@ void TestFaults::namesFileOnFullDisk()
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(1);
     click("cmdSrcDownload");
-    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -206,10 +207,24 @@ void TestFaults::listFileOnFullDisk()
              QStringList{QStringLiteral("RT-IN1.LST")});
 }
 
+void TestFaults::namesFileOnReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("routerAnswers");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("names came back") << true << QString();
+    // Regression: the box said only "No file was written" with the old file still at the path.
+    QTest::newRow("router sends nothing")
+        << false
+        << QStringLiteral("No file was written: the file at %1 is the one from before "
+                          "this download");
+}
+
 void TestFaults::namesFileOnReadOnlyFolder()
 {
     // The folder turned read-only after the panel started: the start cannot remove the last
     // run's file, and the write fails. The box says the file at that path is the old one.
+    QFETCH(bool, routerAnswers);
+    QFETCH(QString, says);
     const QString folder = m_dir->filePath(QStringLiteral("readonly"));
     QVERIFY(QDir().mkpath(folder));
     const QString path = QDir(folder).filePath(QStringLiteral("Source.txt"));
@@ -222,15 +237,22 @@ void TestFaults::namesFileOnReadOnlyFolder()
         QSKIP("no counterpart: the read-only drive here cannot hold a file from before");
     }
     openWindow(folder);
-    FakeRouter router;
+    const auto silent = [](const QByteArray &) { return QByteArray(); };
+    FakeRouter router(routerAnswers ? CommandSplitter::Reply(nameReply)
+                                    : CommandSplitter::Reply(silent));
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     click("cmdSrcDownload");
-    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first()->text().contains(readOnlyDiskReason()) &&
-                 boxes.first()->text().contains(QStringLiteral("from before this download")),
-             qPrintable(boxes.first()->text()));
+    const QString text = boxes.first()->text();
+    if (routerAnswers) {
+        QVERIFY2(text.contains(readOnlyDiskReason()) &&
+                     text.contains(QStringLiteral("from before this download")),
+                 qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(says.arg(m_window->panelState().sourceFile)), qPrintable(text));
+    }
     QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
 }
 

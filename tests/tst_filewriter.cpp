@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +22,12 @@ private Q_SLOTS:
     void leftoversOfKilledWritesGo();
     void failureNamesTheReason_data();
     void failureNamesTheReason();
-    void namesFileInSlices();
+    void twoWritersOneFolder();
+    void namesFileWritten();
+    void stalledStorageHoldsOnlyTheWorker();
     void namesFileGivenUpOrFinished();
+    void discardSaysWhatStays_data();
+    void discardSaysWhatStays();
 };
 
 namespace {
@@ -131,41 +137,78 @@ void TestFileWriter::failureNamesTheReason()
              QStringList{QStringLiteral("taken")});
 }
 
-void TestFileWriter::namesFileInSlices()
+void TestFileWriter::twoWritersOneFolder()
+{
+    // Regression: a second writer's clean-up removed the first one's new file while it was being
+    // written, and the first one's rename then failed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    AtomicFile first;
+    QString why;
+    QVERIFY2(first.open(path, &why), qPrintable(why));
+    QVERIFY2(first.write("first\r\n", &why), qPrintable(why));
+    QVERIFY2(writeFileAtomically(path, "second\r\n", &why), qPrintable(why));
+    QCOMPARE(fileBytes(path), QByteArray("second\r\n"));
+    QVERIFY2(first.commit(&why), qPrintable(why));
+    QCOMPARE(fileBytes(path), QByteArray("first\r\n"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
+}
+
+void TestFileWriter::namesFileWritten()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    NamesFileWriter writer(nullptr);
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
     QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    QVERIFY(finished.isValid());
 
-    // A names run's few lines are written at once.
     ReceiveBuffer small;
     small.append("Camera 1\r\nCamera 2\r\n");
     writer.start(path, small);
-    QCOMPARE(finished.size(), 1);
+    QVERIFY(finished.wait());
     QCOMPARE(fileBytes(path), namesFileOf(small));
     QCOMPARE(writer.lines(), 2);
 
-    // A full buffer goes a slice a turn; the file appears whole at the end, as one write makes it.
+    // A full buffer goes in slices; the file appears whole at the end, as one write makes it.
     const ReceiveBuffer full = fullBuffer();
     writer.start(path, full);
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(writer.busy());
-    QCOMPARE(fileBytes(path), namesFileOf(small)); // the old file, until the rename
     QVERIFY(finished.wait(10000));
     QVERIFY(writer.error().isEmpty());
     QCOMPARE(fileBytes(path), namesFileOf(full));
     QCOMPARE(writer.lines(), namesLineCount(full));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
 
-    // No whole line: no file, at once.
+    // No whole line: no file.
     ReceiveBuffer none;
     none.append("no line end");
     QVERIFY(QFile::remove(path));
     writer.start(path, none);
-    QCOMPARE(finished.size(), 3);
+    QVERIFY(finished.wait());
     QVERIFY(!writer.hadFile());
     QVERIFY(entries(dir.path()).isEmpty());
+    QCOMPARE(finished.size(), 3);
+}
+
+void TestFileWriter::stalledStorageHoldsOnlyTheWorker()
+{
+    // Regression: the syncs ran on the window's thread, which froze as long as the storage did.
+    setSyncDelay(std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    ReceiveBuffer buffer;
+    buffer.append("New 1\r\n");
+    writer.start(path, buffer);
+    // start() came back long before the sync could: the old file is still there.
+    QVERIFY(writer.busy());
+    QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(fileBytes(path), namesFileOf(buffer));
 }
 
 void TestFileWriter::namesFileGivenUpOrFinished()
@@ -174,16 +217,50 @@ void TestFileWriter::namesFileGivenUpOrFinished()
     const QString path = dir.filePath(QStringLiteral("Destination.txt"));
     const ReceiveBuffer full = fullBuffer();
     {
-        NamesFileWriter writer(nullptr);
+        FileWorker worker;
+        NamesFileWriter writer(&worker, nullptr);
+        QSignalSpy finished(&writer, &NamesFileWriter::finished);
         writer.start(path, full);
-        QVERIFY(writer.busy());
         writer.cancel();
-        QVERIFY(entries(dir.path()).isEmpty());
-        // A write under way when the writer goes is finished, not lost.
+        QVERIFY(!writer.busy());
+        // Superseded: only the second write reports, and its file is the one that stays.
+        ReceiveBuffer small;
+        small.append("Monitor 1\r\n");
+        writer.start(path, small);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(fileBytes(path), namesFileOf(small));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Destination.txt")});
+        // A write under way when the worker goes is finished, not lost.
         writer.start(path, full);
     }
     QCOMPARE(fileBytes(path), namesFileOf(full));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Destination.txt")});
+}
+
+void TestFileWriter::discardSaysWhatStays_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<PathEntry>("left");
+    QTest::newRow("a file from before") << false << PathEntry::Nothing;
+    QTest::newRow("a folder in the file's place") << true << PathEntry::Folder;
+}
+
+void TestFileWriter::discardSaysWhatStays()
+{
+    QFETCH(bool, folder);
+    QFETCH(PathEntry, left);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(folder ? QDir(dir.path()).mkdir(QStringLiteral("Source.txt")) : writeFile(path, "x"));
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    writer.discard(path);
+    writer.start(path, ReceiveBuffer());
+    QVERIFY(finished.wait());
+    QCOMPARE(writer.leftAtPath(), left);
+    QCOMPARE(QFileInfo::exists(path), folder);
 }
 
 QTEST_GUILESS_MAIN(TestFileWriter)

@@ -52,6 +52,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     setWindowIcon(QIcon(QPixmap::fromImage(iconImage(kIconSize))));
     buildControls(this, *this);
 
+    m_files = new FileWorker(this);
     m_tcp = new TcpControl(this);
     m_serial = new SerialControl(this);
     const MonitorIntervals design;
@@ -66,11 +67,14 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     timeSrc->setObjectName(QStringLiteral("timeSrc"));
     timeDes->setObjectName(QStringLiteral("timeDes"));
     m_sourceDownload = {
-        NamesDownload::Kind::Source, timeSrc, cmbSrcStart, cmbSrcEnd, &m_state.sourceFile,
-        new NamesFileWriter(this)};
-    m_destinationDownload = {
-        NamesDownload::Kind::Destination, timeDes, cmbDesStart, cmbDesEnd, &m_state.destinationFile,
-        new NamesFileWriter(this)};
+        NamesDownload::Kind::Source,       timeSrc, cmbSrcStart, cmbSrcEnd, &m_state.sourceFile,
+        new NamesFileWriter(m_files, this)};
+    m_destinationDownload = {NamesDownload::Kind::Destination,
+                             timeDes,
+                             cmbDesStart,
+                             cmbDesEnd,
+                             &m_state.destinationFile,
+                             new NamesFileWriter(m_files, this)};
 
     for (int index = 0; index < 2; ++index) {
         // toggled fires inside a write from code too, which the mode handler relies on.
@@ -103,6 +107,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
                 [this, download] { namesFileWritten(*download); });
     }
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::onMakeClicked);
+    connect(m_files, &FileWorker::finished, this, &frmRTR::listFilesWritten);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);
     connect(m_serial, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);

@@ -51,8 +51,20 @@ public:
         QTimer *portTimer;
         QTimer *sourceTimer;
         QTimer *destinationTimer;
+        NamesFileWriter *sourceWriter;
+        NamesFileWriter *destinationWriter;
     };
-    Internals internals() const { return {m_tcp, m_serial, timeStat, timePort, timeSrc, timeDes}; }
+    Internals internals() const
+    {
+        return {m_tcp,
+                m_serial,
+                timeStat,
+                timePort,
+                timeSrc,
+                timeDes,
+                m_sourceDownload.writer,
+                m_destinationDownload.writer};
+    }
 
     const PanelState &panelState() const { return m_state; }
 
@@ -120,11 +132,15 @@ private:
 
     // Router list files.
     void onMakeClicked();
+    void listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
 
     PanelState m_state;
     tables::PortTables m_tables;
     QString m_filesFolder;
 
+    // The files are written on a thread of their own, so that the disk never holds the window.
+    FileWorker *m_files;
+    FileWorker::Ticket m_listFilesTicket = 0;
     TcpControl *m_tcp;
     SerialControl *m_serial;
     toolkit::Timer *timeStat;
@@ -147,8 +163,6 @@ private:
         QComboBox *endList;
         QString *file;
         NamesFileWriter *writer;
-        // The start could not remove the last run's file: it is still at the path.
-        bool oldFileKept = false;
     };
     NamesDownload m_names;
     Download m_sourceDownload{};

@@ -7,9 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,8 +26,7 @@ void frmRTR::startDownload(Download &download)
 {
     // Every step is attempted; none of their failures stops the start. The last run's file, if
     // it is still being written, is given up: the start removes it in any case.
-    download.writer->cancel();
-    download.oldFileKept = !QFile::remove(*download.file) && QFileInfo::exists(*download.file);
+    download.writer->discard(*download.file);
     m_names.start(download.kind, download.startList->currentIndex());
     m_state.receiveBuffer.clear();
     m_serial->setInputCount(0);
@@ -79,7 +75,6 @@ void frmRTR::finishDownload(Download &download)
     download.timer->setEnabled(false);
     cmdSrcDownload->setEnabled(true);
     cmdDesDownload->setEnabled(true);
-    QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
     download.writer->start(*download.file, m_state.receiveBuffer);
 }
 
@@ -87,20 +82,34 @@ void frmRTR::namesFileWritten(const Download &download)
 {
     const NamesFileWriter &written = *download.writer;
     const int asked = m_names.requestsSent(download.kind);
+    // What the start could not remove is still at the path: the operator must not take it for
+    // this download's names.
+    const PathEntry left = written.leftAtPath();
     if (!written.error().isEmpty()) {
-        const QString old = download.oldFileKept
-                                ? tr(" The file at that path is the one from before this download: "
-                                     "it could not be removed either.")
-                                : QString();
+        QString old;
+        if (left == PathEntry::File) {
+            old = tr(" The file at that path is the one from before this download: it could not be "
+                     "removed either.");
+        } else if (left == PathEntry::Folder) {
+            old = tr(" A folder stands at that path.");
+        }
         reportError(tr("The names file \"%1\" could not be written: %2.%3")
                         .arg(written.path(), written.error(), old));
     } else if (written.lines() < asked) {
-        const QString where = written.hadFile() ? tr("%1 holds them.").arg(written.path())
-                                                : tr("No file was written.");
+        QString where;
+        if (written.hadFile()) {
+            where = tr("%1 holds them.").arg(written.path());
+        } else if (left == PathEntry::File) {
+            where = tr("No file was written: the file at %1 is the one from before this download, "
+                       "which could not be removed.")
+                        .arg(written.path());
+        } else if (left == PathEntry::Folder) {
+            where = tr("No file was written: a folder stands at %1.").arg(written.path());
+        } else {
+            where = tr("No file was written.");
+        }
         reportError(tr("The download asked for %1 names and %2 came back, each ended by a "
                        "carriage return. %3")
-                        .arg(asked)
-                        .arg(written.lines())
-                        .arg(where));
+                        .arg(QString::number(asked), QString::number(written.lines()), where));
     }
 }

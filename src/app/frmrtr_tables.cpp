@@ -6,7 +6,6 @@
 #include "core/listfiles.h"
 #include "core/validation.h"
 
-#include <QDir>
 #include <QProgressBar>
 
 std::optional<tables::Duplicate> frmRTR::validateAssignments()
@@ -32,9 +31,17 @@ void frmRTR::onMakeClicked()
     if (duplicated) {
         return;
     }
-    QDir().mkpath(m_filesFolder); // a write into a folder that is not there says so itself
-    if (const auto failure = tables::writeListFiles(m_tables, m_filesFolder)) {
-        reportError(tr("The list file \"%1\" could not be written: %2")
-                        .arg(failure->file, failure->reason));
+    m_listFilesTicket = m_files->writeFiles(tables::listFilesToWrite(m_tables, m_filesFolder));
+}
+
+void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result)
+{
+    if (ticket != m_listFilesTicket) {
+        return;
+    }
+    m_listFilesTicket = 0;
+    if (!result.path.isEmpty()) {
+        reportError(
+            tr("The list file \"%1\" could not be written: %2").arg(result.path, result.error));
     }
 }

@@ -6,6 +6,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <thread>
+
 QString temporarySibling(const QString &path)
 {
     return path + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) +
@@ -22,8 +25,25 @@ void removeLeftoverSiblings(const QString &path)
     const QString pattern = target.fileName() + QStringLiteral(".*.tmp");
     for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden)) {
         if (leftover.match(name).hasMatch()) {
-            QFile::remove(folder.filePath(name));
+            removeUnheldFile(folder.filePath(name));
         }
+    }
+}
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> syncDelayMs{0};
+} // namespace
+
+void setSyncDelay(std::chrono::milliseconds delay)
+{
+    syncDelayMs.store(delay.count());
+}
+
+// Called by each system side before it syncs.
+void waitAsStorageStalls()
+{
+    if (const auto ms = syncDelayMs.load(); ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }
 

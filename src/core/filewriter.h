@@ -5,11 +5,17 @@
 #include <QString>
 #include <QtGlobal>
 
-// A file replaced whole: written to a new file in the same folder, which commit() renames over
-// path, so a failure leaves what was at path untouched and never a half-written file. Whatever
+#include <chrono>
+
+// A file replaced whole: written to a new file in the same folder, which commit() syncs and
+// renames over path (and, on POSIX, syncs the folder, so that a reported success survives a power
+// cut), so a failure leaves what was at path untouched and never a half-written file. Whatever
 // stands at path is replaced, a symbolic link included: the write never goes through a link to
-// its target. Failures give the system's reason ("No space left on device"). The POSIX and the
-// Windows side live in filewriter_posix.cpp and filewriter_windows.cpp.
+// its target, which is why this is not QSaveFile. While it writes, the new file is held (POSIX:
+// a lock on it; Windows: opened with no sharing), so that another writer's clean-up leaves it
+// alone. Failures give the system's reason ("No space left on device"). Every call blocks on the
+// disk: the window runs them on the file worker. The POSIX and the Windows side live in
+// filewriter_posix.cpp and filewriter_windows.cpp.
 class AtomicFile
 {
 public:
@@ -20,8 +26,6 @@ public:
     ~AtomicFile() { cancel(); }
 
     bool open(const QString &path, QString *error);
-    // Appends; each write is on the disk before it returns, so a large file written in slices
-    // leaves little for commit() to wait for.
     bool write(QByteArrayView data, QString *error);
     bool commit(QString *error);
     void cancel();
@@ -43,8 +47,17 @@ private:
 QString temporarySibling(const QString &path);
 
 // Removes what a write of path that never finished left beside it (the program was killed, the
-// power failed): files named as temporarySibling() names them, and nothing else.
+// power failed): files named as temporarySibling() names them that no writer holds, and nothing
+// else. Another panel's write of the same file, still under way, keeps its new file.
 void removeLeftoverSiblings(const QString &path);
+
+// Removes the file at path unless a writer holds it; false when it stays.
+bool removeUnheldFile(const QString &path);
+
+// Storage that stalls, for tests and benchmarks: each sync first waits this long (0: none).
+void setSyncDelay(std::chrono::milliseconds delay);
+// The system sides call this before each sync.
+void waitAsStorageStalls();
 
 // The system's sentence for an error code (errno on POSIX, GetLastError() on Windows), without a
 // final full stop.

@@ -83,14 +83,12 @@ bool AtomicFile::write(QByteArrayView data, QString *error)
         at += wrote;
         left -= wrote;
     }
-    if (!::FlushFileBuffers(fileHandle(m_handle))) {
-        return failed(int(::GetLastError()), error);
-    }
     return true;
 }
 
 bool AtomicFile::commit(QString *error)
 {
+    waitAsStorageStalls();
     if (!::FlushFileBuffers(fileHandle(m_handle))) {
         return failed(int(::GetLastError()), error);
     }
@@ -122,6 +120,12 @@ bool AtomicFile::failed(int code, QString *error)
     *error = systemErrorText(code);
     cancel();
     return false;
+}
+
+bool removeUnheldFile(const QString &path)
+{
+    // A writer opens its new file with no sharing, so the system refuses to remove it.
+    return ::DeleteFileW(nativePath(path).c_str()) != 0;
 }
 
 bool canCreateFilesIn(const QString &folder)

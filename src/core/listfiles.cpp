@@ -116,28 +116,28 @@ QString outputListPath(const QString &folder, int router)
     return listPath(folder, "RT-OUT", router);
 }
 
-std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder)
+std::vector<FileToWrite> listFilesToWrite(const PortTables &portTables, const QString &folder)
 {
-    auto write = [](const QString &path,
-                    const std::optional<QByteArray> &contents) -> std::optional<ListFileFailure> {
-        QString why;
-        if (!contents || !writeFileAtomically(path, *contents, &why)) {
-            return ListFileFailure{path, why};
-        }
-        return std::nullopt;
-    };
+    std::vector<FileToWrite> files;
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
         if (anyAssigned(inputsOf(portTables, r))) {
-            if (auto failure = write(inputListPath(folder, r), inputListFile(portTables, r))) {
-                return failure;
-            }
+            files.push_back({inputListPath(folder, r), inputListFile(portTables, r)});
         }
     }
     for (int r = kFirstCheckedRouter; r <= kLastCheckedRouter; ++r) {
         if (anyAssigned(outputsOf(portTables, r))) {
-            if (auto failure = write(outputListPath(folder, r), outputListFile(portTables, r))) {
-                return failure;
-            }
+            files.push_back({outputListPath(folder, r), outputListFile(portTables, r)});
+        }
+    }
+    return files;
+}
+
+std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder)
+{
+    for (const FileToWrite &file : listFilesToWrite(portTables, folder)) {
+        QString why;
+        if (!file.contents || !writeFileAtomically(file.path, *file.contents, &why)) {
+            return ListFileFailure{file.path, why};
         }
     }
     return std::nullopt;

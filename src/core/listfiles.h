@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/fileworker.h"
 #include "core/porttables.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tables {
 
@@ -28,8 +30,12 @@ struct ListFileFailure
     QString reason;
 };
 
-// Writes each checked router's input file, then each output file, only when that table holds an
-// assigned entry. Stops at the first file that cannot be written; files finished before it stay.
+// Each checked router's input file, then each output file, only when that table holds an
+// assigned entry, in the order they are written.
+std::vector<FileToWrite> listFilesToWrite(const PortTables &portTables, const QString &folder);
+
+// Writes listFilesToWrite() here and now. Stops at the first file that cannot be written; files
+// finished before it stay.
 std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder);
 
 } // namespace tables

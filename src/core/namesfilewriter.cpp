@@ -1,19 +1,16 @@
 #include "core/namesfilewriter.h"
 
-NamesFileWriter::NamesFileWriter(QObject *parent) : QObject(parent)
+NamesFileWriter::NamesFileWriter(FileWorker *worker, QObject *parent)
+    : QObject(parent), m_worker(worker)
 {
-    m_turn.setInterval(0);
-    connect(&m_turn, &QTimer::timeout, this, [this] {
-        if (step()) {
-            Q_EMIT finished();
-        }
-    });
+    connect(m_worker, &FileWorker::finished, this, &NamesFileWriter::onWorkFinished);
 }
 
-NamesFileWriter::~NamesFileWriter()
+void NamesFileWriter::discard(const QString &path)
 {
-    while (busy() && !step()) {
-    }
+    cancel();
+    m_leftAtPath = PathEntry::Nothing;
+    m_removing = m_worker->removeFile(path);
 }
 
 void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
@@ -22,52 +19,33 @@ void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
     m_path = path;
     m_error.clear();
     m_lines = 0;
-    m_source.emplace(buffer);
-    m_hadFile = m_source->hasFile();
-    if (!m_hadFile) {
-        m_source.reset();
-        Q_EMIT finished();
-        return;
-    }
-    QString why;
-    if (!m_file.open(path, &why)) {
-        end(why);
-        Q_EMIT finished();
-        return;
-    }
-    if (step()) {
-        Q_EMIT finished();
-    } else {
-        m_turn.start();
-    }
+    auto source = std::make_shared<NamesFileSource>(buffer);
+    m_hadFile = source->hasFile();
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    // Even with no file to write this goes through the worker, so that its finished() comes after
+    // the result of the discard asked for before.
+    m_writing = m_worker->writeNamesFile(path, std::move(source), m_cancelled);
 }
 
 void NamesFileWriter::cancel()
 {
-    m_turn.stop();
-    m_file.cancel();
-    m_source.reset();
+    if (m_cancelled) {
+        m_cancelled->store(true);
+        m_cancelled.reset();
+    }
+    m_writing = 0;
 }
 
-bool NamesFileWriter::step()
+void NamesFileWriter::onWorkFinished(FileWorker::Ticket ticket, const FileWorkResult &result)
 {
-    QString why;
-    if (!m_file.write(m_source->take(kSlice), &why)) {
-        end(why);
-        return true;
+    if (ticket == m_removing) {
+        m_removing = 0;
+        m_leftAtPath = result.left;
+    } else if (ticket == m_writing) {
+        m_writing = 0;
+        m_cancelled.reset();
+        m_error = result.error;
+        m_lines = result.lines;
+        Q_EMIT finished();
     }
-    if (!m_source->atEnd()) {
-        return false;
-    }
-    end(m_file.commit(&why) ? QString() : why);
-    return true;
-}
-
-void NamesFileWriter::end(const QString &error)
-{
-    m_turn.stop();
-    m_error = error;
-    m_lines = m_source->lines();
-    m_source.reset();
-    m_file.cancel();
 }

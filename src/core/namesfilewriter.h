@@ -1,34 +1,29 @@
 #pragma once
 
-#include "core/filewriter.h"
+#include "core/fileworker.h"
 #include "core/namesfile.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <optional>
-
-// Writes the names file of a receive buffer as it stood at the end of a run. A file of up to one
-// slice is written at once; a larger one a slice per turn of the event loop, so that a buffer
-// near its bound does not hold up the window. The file appears whole or not at all.
+// One names file (Source.txt or Destination.txt) through the file worker: the removal of the
+// last run's file when a download starts, and the new file, as the buffer stood at the end of
+// the run, when it ends. The file appears whole or not at all; results come in the order asked.
 class NamesFileWriter : public QObject
 {
     Q_OBJECT
 public:
-    // Bytes of the buffer written per turn.
-    static constexpr qsizetype kSlice = qsizetype(256) * 1024;
+    NamesFileWriter(FileWorker *worker, QObject *parent);
 
-    explicit NamesFileWriter(QObject *parent);
-    // A write still under way is finished first, so that no names are lost.
-    ~NamesFileWriter() override;
-
-    // Starts writing; finished() comes at once for a small file, else after the last slice. A
-    // write under way is given up.
+    // Gives up a write under way and removes the file at path; leftAtPath() says, by the time
+    // the next write has finished, what could not be removed.
+    void discard(const QString &path);
+    // Starts writing; finished() follows once the file is written, has failed, or there was
+    // none to write (no whole line held). A write under way is given up.
     void start(const QString &path, const ReceiveBuffer &buffer);
-    // Gives up a write under way: no file appears.
+    // Gives up a write under way: no file appears, and no finished() comes for it.
     void cancel();
-    bool busy() const { return m_source.has_value(); }
+    bool busy() const { return m_writing != 0; }
 
     // Of the last write: whether there was a file to write (a whole line held), the reason it
     // failed (empty when it did not), and the lines it holds.
@@ -36,20 +31,22 @@ public:
     QString error() const { return m_error; }
     qsizetype lines() const { return m_lines; }
     QString path() const { return m_path; }
+    // Of the last discard: what still stands at its path.
+    PathEntry leftAtPath() const { return m_leftAtPath; }
 
 Q_SIGNALS:
     void finished();
 
 private:
-    // Writes one slice; true when the write is over (done or failed).
-    bool step();
-    void end(const QString &error);
+    void onWorkFinished(FileWorker::Ticket ticket, const FileWorkResult &result);
 
-    QTimer m_turn;
-    AtomicFile m_file;
-    std::optional<NamesFileSource> m_source;
+    FileWorker *m_worker;
+    FileWorker::Ticket m_writing = 0;
+    FileWorker::Ticket m_removing = 0;
+    FileWorker::CancelFlag m_cancelled;
     QString m_path;
     QString m_error;
     bool m_hadFile = false;
     qsizetype m_lines = 0;
+    PathEntry m_leftAtPath = PathEntry::Nothing;
 };

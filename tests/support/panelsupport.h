@@ -42,6 +42,9 @@ std::unique_ptr<frmRTR> openPanel(const QString &folder,
                                   const MonitorIntervals &intervals = kTestIntervals);
 // Types the host and port, clicks Connect and waits until the monitor shows "Connected".
 bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
+// No names download runs and no names file waits to be written: a run's file is on the disk (or
+// has failed, and the box says so).
+bool downloadsDone(const frmRTR &window);
 // Points the window's serial control at other devices (a pseudo-terminal).
 void setPortNameRule(const frmRTR &window, PortNameRule rule);
 

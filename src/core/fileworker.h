@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/namesfile.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What stands at a path.
+enum class PathEntry { Nothing, File, Folder };
+
+// What one piece of file work came to.
+struct FileWorkResult
+{
+    // The file it was about; of several files, the one that failed.
+    QString path;
+    // The system's reason; empty when the work went well or was given up.
+    QString error;
+    // Of a names file: the lines written.
+    qsizetype lines = 0;
+    // Of a removal: what still stands at the path.
+    PathEntry left = PathEntry::Nothing;
+    bool cancelled = false;
+};
+
+// A whole file to write; no contents is a file that cannot be made (a router the tables refuse).
+struct FileToWrite
+{
+    QString path;
+    std::optional<QByteArray> contents;
+};
+
+// The file writers' blocking system calls (create, write, sync, rename, remove, making the
+// folder) on a thread of their own: a stalled disk or a network share that does not answer holds
+// that thread, never the window. Work runs in the order it was asked for, one piece at a time;
+// each piece reports back by finished(), queued to the thread that asked. It shares nothing with
+// that thread but the bytes it writes (implicitly shared, never changed) and a cancel flag.
+class FileWorker : public QObject
+{
+    Q_OBJECT
+public:
+    // Bytes of a names file made and written per step; a cancel is seen between steps.
+    static constexpr qsizetype kSlice = qsizetype(256) * 1024;
+
+    explicit FileWorker(QObject *parent = nullptr);
+    // Work asked for before is done first: names that came back are not lost with the window.
+    ~FileWorker() override;
+
+    using Ticket = quint64;
+    using CancelFlag = std::shared_ptr<std::atomic_bool>;
+
+    // Writes the names file of source at path (nothing when it holds no whole line), making its
+    // folder first; given up, with no file, when cancelled is set before the rename.
+    Ticket writeNamesFile(const QString &path, std::shared_ptr<NamesFileSource> source,
+                          CancelFlag cancelled);
+    // Writes each file in turn, each making its folder first; stops at the first that fails.
+    Ticket writeFiles(std::vector<FileToWrite> files);
+    // Removes the file at path; the result says what still stands there.
+    Ticket removeFile(const QString &path);
+
+Q_SIGNALS:
+    void finished(FileWorker::Ticket ticket, const FileWorkResult &result);
+
+private:
+    Ticket post(std::function<FileWorkResult()> work);
+
+    QThread m_thread;
+    QObject m_runner; // lives on m_thread: the work is queued to it
+    Ticket m_lastTicket = 0;
+};
