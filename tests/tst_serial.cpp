@@ -1,3 +1,4 @@
+#include "app/chunkbox.h"
 #include "app/frmrtr.h"
 #include "links/portnames.h"
 #include "links/serialcontrol.h"
@@ -184,7 +185,7 @@ void TestSerial::getAndClear()
     click("cmdGet");
     QVERIFY(label("lblRX")->text().isEmpty());
     QVERIFY(label("lblRXHex")->text().isEmpty());
-    QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty());
+    QVERIFY(get<ChunkBox>("txtRX")->text().isEmpty());
 
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
@@ -195,9 +196,9 @@ void TestSerial::getAndClear()
     click("cmdClear");
     QCOMPARE(comm->inputCount(), 0);
     QVERIFY(label("lblRX")->text().isEmpty());
-    QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("keep"));
+    QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("keep"));
     click("cmdGet");
-    QVERIFY(get<QLineEdit>("txtRX")->text().isEmpty()); // nothing was left to get
+    QVERIFY(get<ChunkBox>("txtRX")->text().isEmpty()); // nothing was left to get
 }
 
 void TestSerial::farEndHangUpClosesPort()
@@ -244,9 +245,22 @@ void TestSerial::unreadInputIsBounded()
     click("cmdGet");
     QCOMPARE(comm->inputCount(), 0); // the whole bound in one read
     QCOMPARE(label("lblRX")->text(), QString(512, u'n'));
+    QCOMPARE(openMessageBoxes().size(), 1);
+    const auto lostCount = [](const QString &text) {
+        return text.first(text.indexOf(u' ')).toLongLong();
+    };
+    const QString first = openMessageBoxes().constFirst()->text();
+    QVERIFY2(first.contains(QStringLiteral("were lost")), qPrintable(first));
+
+    // Regression: each later loss stacked a box of its own. The open box counts them all.
+    written = 0;
+    pump.start(0);
+    TRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
+    click("cmdGet");
     QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().contains(QStringLiteral("were lost")), qPrintable(told.first()));
+    QVERIFY2(lostCount(told.first()) > lostCount(first), qPrintable(told.first()));
     click("cmdGet");
     QVERIFY(openMessageBoxes().isEmpty());
 }

@@ -1,11 +1,14 @@
+#include "app/chunkbox.h"
 #include "app/frmrtr.h"
 #include "app/version.h"
+#include "core/hexdump.h"
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
 #include "trywait.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void unusablePortOrHost();
     void receivedChunksAndRawBytes();
     void largeChunkShownWhole();
+    void nextChunkShownAfterALongOne();
+    void chunkDueAtClearReachesTheBox();
     void tricklingRouterShownAtScreenRate();
     void takeOverTcp();
     void refusedSendIsNotShown();
@@ -349,7 +354,7 @@ void TestWindow::receivedChunksAndRawBytes()
     peer->write("CD");
     TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("CD"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("43  44  "));
-    QCOMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("CD"));
+    QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("CD"));
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD"));
 
     const QByteArray raw("<b>x</b>\0\xff", 10);
@@ -375,13 +380,52 @@ void TestWindow::largeChunkShownWhole()
     }
     peer->write(chunk);
     TRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
-    TRY_COMPARE(get<QLineEdit>("txtRX")->text(), QString::fromLatin1(chunk));
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QString::fromLatin1(chunk));
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(chunk.first(512)));
     QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
-    // A download start blanks the label, and what it is read out as.
+    // Regression: the hex label was read out cut at 512 codes.
+    QCOMPARE(get<QLabel>("lblRXHex")->accessibleName(), QString::fromLatin1(hexDump(chunk)));
+    // The box lays out only what it shows, but a screen reader gets the whole chunk.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(get<ChunkBox>("txtRX"));
+    QCOMPARE(box->text(QAccessible::Value), QString::fromLatin1(chunk));
+    QVERIFY(box->textInterface());
+    QCOMPARE(box->textInterface()->characterCount(), chunk.size());
+    QCOMPARE(box->textInterface()->text(0, 8), QStringLiteral("Camera 0"));
+    // A download start blanks the labels, and what they are read out as.
     click("cmdSrcDownload");
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
     QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
+    QVERIFY(get<QLabel>("lblRXHex")->accessibleName().isEmpty());
+}
+
+void TestWindow::nextChunkShownAfterALongOne()
+{
+    // Regression: after a chunk of n characters the next update waited n / 25 ms, so a chunk
+    // after a 65 535-byte one showed 2.6 s late. A second is far more than a loaded machine adds.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    const QByteArray longChunk(65535, 'L');
+    peer->write(longChunk);
+    TRY_COMPARE(m_window->panelState().receiveBuffer.size(), longChunk.size());
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text().size(), longChunk.size());
+    peer->write("next");
+    TRY_COMPARE_WITH_TIMEOUT(get<ChunkBox>("txtRX")->text(), QStringLiteral("next"), 1000);
+    QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("next"));
+}
+
+void TestWindow::chunkDueAtClearReachesTheBox()
+{
+    // Regression: a chunk that came just before a download start (due within the update
+    // interval) never reached the text box: the start dropped it with the labels.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    peer->write("first");
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("first"));
+    peer->write("newest");
+    TRY_COMPARE(m_window->panelState().receiveBuffer.size(), 11);
+    click("cmdSrcDownload");
+    QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("newest"));
+    QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
 }
 
 void TestWindow::tricklingRouterShownAtScreenRate()
@@ -392,7 +436,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     int arrivals = 0;
     connect(m_window->internals().tcp, &TcpControl::dataArrived, this, [&] { ++arrivals; });
-    QSignalSpy updates(get<QLineEdit>("txtRX"), &QLineEdit::textChanged);
+    QSignalSpy updates(get<ChunkBox>("txtRX"), &ChunkBox::textChanged);
     QTimer trickle;
     char next = 'a';
     connect(&trickle, &QTimer::timeout, this, [&] {
@@ -406,7 +450,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     TRY_VERIFY(!trickle.isActive());
     TRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer),
                 QByteArray("abcdefghijklmnopqrstuvwxyz"));
-    TRY_COMPARE(get<QLineEdit>("txtRX")->text(), QStringLiteral("z"));
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("7A  "));
     QVERIFY2(

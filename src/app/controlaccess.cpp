@@ -1,6 +1,8 @@
 // What a screen reader is told beyond the captions: names, descriptions and label pairs.
 #include "app/controldesign.h"
 
+#include "app/chunkbox.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>

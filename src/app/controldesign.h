@@ -14,7 +14,17 @@ namespace controldesign {
 
 using C = FormControls;
 
-enum class ControlKind { Frame, Picture, Label, TextBox, Button, CheckBox, ComboBox, ProgressBar };
+enum class ControlKind {
+    Frame,
+    Picture,
+    Label,
+    TextBox,
+    ChunkBox,
+    Button,
+    CheckBox,
+    ComboBox,
+    ProgressBar
+};
 
 enum class ControlStyle {
     Plain = 0,
@@ -51,6 +61,8 @@ template <typename T> constexpr ControlKind kindOf()
         return K::Label;
     } else if constexpr (std::is_same_v<T, QLineEdit>) {
         return K::TextBox;
+    } else if constexpr (std::is_same_v<T, ChunkBox>) {
+        return K::ChunkBox;
     } else if constexpr (std::is_same_v<T, QPushButton>) {
         return K::Button;
     } else if constexpr (std::is_same_v<T, QCheckBox>) {

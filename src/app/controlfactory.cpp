@@ -1,6 +1,7 @@
 // Builds the window's controls from the control table: fonts, colours and each kind's widget.
 #include "app/controldesign.h"
 
+#include "app/chunkbox.h"
 #include "app/lazylist.h"
 #include "app/look.h"
 #include "app/toolkit.h"
@@ -102,6 +103,8 @@ QWidget *create(const ControlDesign &design, QWidget *container)
         edit->setAlignment(align);
         return edit;
     }
+    case K::ChunkBox:
+        return new ChunkBox(container);
     case K::Button:
         return new QPushButton(caption, container);
     case K::CheckBox: {

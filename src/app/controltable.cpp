@@ -2,6 +2,7 @@
 // design's list items, and the groups of controls the handlers switch together.
 #include "app/controldesign.h"
 
+#include "app/chunkbox.h"
 #include "core/serialsettings.h"
 #include "links/tcpaddress.h"
 

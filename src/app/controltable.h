@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+class ChunkBox;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -54,7 +55,7 @@ struct FormControls
     QLabel *lblRXHex = nullptr;
     QPushButton *cmdClear = nullptr;
     QPushButton *cmdGet = nullptr;
-    QLineEdit *txtRX = nullptr;
+    ChunkBox *txtRX = nullptr;
 
     QGroupBox *frameTake = nullptr;
     QGroupBox *frameSrcTake = nullptr;

@@ -1,5 +1,6 @@
 #include "app/frmrtr.h"
 
+#include "app/chunkbox.h"
 #include "app/icon.h"
 #include "app/look.h"
 #include "app/toolkit.h"
@@ -85,7 +86,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmRTR::onCloseClicked);
     connect(timeStat, &QTimer::timeout, this, &frmRTR::onStatusTick);
     connect(m_tcp, &TcpControl::dataArrived, this, &frmRTR::onTcpDataArrival);
-    txtRX->setMaxLength(int(kWholeChunkBound));
+    txtRX->setMaxLength(kWholeChunkBound);
     m_arrivalShow = new QTimer(this);
     m_arrivalShow->setSingleShot(true);
     m_arrivalShow->setTimerType(Qt::PreciseTimer);

@@ -10,6 +10,7 @@
 #include "core/validation.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -96,12 +97,11 @@ private:
     bool sendCommand(const QByteArray &text);
     void showTransmitted(const QByteArray &text);
     void showReceived(const QByteArray &text);
-    // Unasked traffic is shown at most at a screen's rate (less often when an update is costly):
-    // the last chunk of each interval, so that a trickling or flooding router does not lay out
-    // and repaint the labels more often than they can be seen. What the Receive area shows after
-    // each update is what showReceived would show.
+    // Unasked traffic is shown at most at a screen's rate: the last chunk of each interval, so that
+    // a trickling or flooding router does not lay out and repaint the labels more often than they
+    // can be seen. What the Receive area shows after each update is what showReceived would show.
     void showArrival(const QByteArray &data);
-    // Blanks the received labels, and drops an update still due.
+    // Blanks the received labels; an update still due reaches only the text box.
     void clearReceivedLabels();
     // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
@@ -119,7 +119,8 @@ private:
     void onPortClicked();
     void onPortTick();
     void onGetClicked();
-    // Reads the serial input; tells the operator once when input was lost to its bound.
+    // Reads the serial input; tells the operator when input was lost to its bound, in one box
+    // whose count grows while it is open.
     std::optional<QByteArray> readSerialInput();
     void onClearClicked();
 
@@ -152,7 +153,6 @@ private:
     QTimer *m_arrivalShow;
     QByteArray m_arrivalDue;
     QElapsedTimer m_receivedShown;
-    qint64 m_arrivalGapMs = 0;
 
     // The I/O of each kind of names download; the run itself is m_names.
     struct Download
@@ -164,6 +164,8 @@ private:
         QString *file;
         NamesFileWriter *writer;
     };
+    QPointer<QMessageBox> m_serialLossBox;
+    qint64 m_serialLossShown = 0;
     NamesDownload m_names;
     Download m_sourceDownload{};
     Download m_destinationDownload{};

@@ -1,6 +1,7 @@
 // The window's send path, traffic display and the handlers of the TCP and serial links.
 #include "app/frmrtr.h"
 
+#include "app/chunkbox.h"
 #include "app/look.h"
 #include "app/toolkit.h"
 #include "core/hexdump.h"
@@ -21,15 +22,12 @@
 namespace {
 
 // More than the traffic labels can show in their area: a flood of large chunks costs their
-// layout no more than this per update. The text box and the received label's accessible name
+// layout no more than this per update. The text box and the received labels' accessible names
 // hold the whole chunk, up to the box's bound (a text box of the design holds 64 K characters).
 constexpr qsizetype kShownBytes = 512;
 // At most one update of the Receive area for unasked traffic in this time: faster than a screen
-// redraws is wasted. After a long chunk (the text box lays it out whole, and paints it) the next
-// waits a millisecond for every kCharactersPerMs characters, so that a flood of large chunks
-// costs the display little.
+// redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
 constexpr qint64 kTrafficUpdateMs = 40;
-constexpr qint64 kCharactersPerMs = 25;
 
 QString showable(QByteArrayView bytes, qsizetype bound = kShownBytes)
 {
@@ -82,13 +80,14 @@ void frmRTR::showReceived(const QByteArray &text)
 {
     m_arrivalShow->stop();
     m_arrivalDue.clear();
-    const QString whole = showable(text, kWholeChunkBound);
-    lblRX->setText(whole.first(qMin(whole.size(), kShownBytes)));
-    // Read out whole where the label shows only what fits; otherwise named by its caption.
-    lblRX->setAccessibleName(whole.size() > kShownBytes ? whole : QString());
-    lblRXHex->setText(showableDump(text));
-    txtRX->setText(whole);
-    m_arrivalGapMs = std::max(kTrafficUpdateMs, whole.size() / kCharactersPerMs);
+    const QByteArrayView whole = QByteArrayView(text).first(qMin(text.size(), kWholeChunkBound));
+    const bool cut = whole.size() > kShownBytes;
+    lblRX->setText(showable(whole));
+    lblRXHex->setText(showableDump(whole));
+    // Read out whole where the labels show only what fits; otherwise named by their captions.
+    lblRX->setAccessibleName(cut ? QString::fromLatin1(whole) : QString());
+    lblRXHex->setAccessibleName(cut ? QString::fromLatin1(hexDump(whole)) : QString());
+    txtRX->setText(QString::fromLatin1(whole));
     m_receivedShown.start();
 }
 
@@ -98,22 +97,27 @@ void frmRTR::showArrival(const QByteArray &data)
         m_arrivalDue = data;
         return;
     }
-    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : m_arrivalGapMs;
-    if (since >= m_arrivalGapMs) {
+    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : kTrafficUpdateMs;
+    if (since >= kTrafficUpdateMs) {
         showReceived(data);
         return;
     }
     m_arrivalDue = data;
-    m_arrivalShow->start(int(m_arrivalGapMs - since));
+    m_arrivalShow->start(int(kTrafficUpdateMs - since));
 }
 
 void frmRTR::clearReceivedLabels()
 {
     m_arrivalShow->stop();
-    m_arrivalDue.clear();
+    // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
+    if (!m_arrivalDue.isNull()) {
+        const QByteArray due = std::exchange(m_arrivalDue, QByteArray());
+        txtRX->setText(QString::fromLatin1(due.first(qMin(due.size(), kWholeChunkBound))));
+    }
     lblRX->clear();
     lblRX->setAccessibleName(QString());
     lblRXHex->clear();
+    lblRXHex->setAccessibleName(QString());
 }
 
 void frmRTR::reportError(const QString &text)
@@ -209,10 +213,19 @@ std::optional<QByteArray> frmRTR::readSerialInput()
 {
     std::optional<QByteArray> input = m_serial->takeInput();
     if (const qint64 dropped = m_serial->takeDroppedCount(); dropped > 0) {
-        reportError(tr("%1 bytes from the serial port were lost: they came while %2 bytes were "
-                       "already waiting to be read.")
-                        .arg(dropped)
-                        .arg(SerialControl::kInputLimit));
+        // A flood loses bytes on every tick: one box, counting them all, rather than a stack.
+        const bool open = m_serialLossBox && m_serialLossBox->isVisible();
+        m_serialLossShown = open ? m_serialLossShown + dropped : dropped;
+        const QString text = tr("%1 bytes from the serial port were lost: they came while %2 "
+                                "bytes were already waiting to be read.")
+                                 .arg(QString::number(m_serialLossShown),
+                                      QString::number(SerialControl::kInputLimit));
+        if (open) {
+            m_serialLossBox->setText(text);
+        } else {
+            m_serialLossBox =
+                toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
+        }
     }
     return input;
 }

@@ -40,19 +40,20 @@ void messageBoxModal(QWidget *parent, QMessageBox::Icon icon, const QString &tit
     makeBox(parent, icon, title, text)->exec();
 }
 
-void messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                     const QString &text)
+QMessageBox *messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                             const QString &text)
 {
     if (parent) {
         for (QMessageBox *open : parent->findChildren<QMessageBox *>()) {
             if (open->isVisible() && open->text() == text) {
-                return;
+                return nullptr;
             }
         }
     }
     QMessageBox *box = makeBox(parent, icon, title, text);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    return box;
 }
 
 } // namespace toolkit

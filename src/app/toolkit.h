@@ -29,8 +29,8 @@ void messageBoxModal(QWidget *parent, QMessageBox::Icon icon, const QString &tit
                      const QString &text);
 
 // Shows the box without waiting for it, so timers keep their pace while it is open. A box with the
-// same text that is still open is not shown again.
-void messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                     const QString &text);
+// same text that is still open is not shown again (null then).
+QMessageBox *messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                             const QString &text);
 
 } // namespace toolkit

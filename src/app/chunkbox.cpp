@@ -1,0 +1,172 @@
+#include "app/chunkbox.h"
+
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// The margins a QLineEdit keeps inside its frame, so that the box looks like the others.
+constexpr int kHorizontalMargin = 2;
+constexpr int kVerticalMargin = 1;
+
+// What a screen reader gets: the whole chunk as the box's value and as its text, read-only.
+class ChunkBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit ChunkBoxAccessible(ChunkBox *box) : QAccessibleWidget(box, QAccessible::EditableText)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? chunk() : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return chunk().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(chunk().size()); }
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset;
+        return {};
+    }
+
+private:
+    QString chunk() const { return static_cast<const ChunkBox *>(widget())->text(); }
+};
+
+QAccessibleInterface *accessibleChunkBox(const QString &, QObject *object)
+{
+    if (auto *box = qobject_cast<ChunkBox *>(object)) {
+        return new ChunkBoxAccessible(box);
+    }
+    return nullptr;
+}
+
+QStyleOptionFrame panelOption(const QWidget *box)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(box);
+    panel.rect = box->contentsRect();
+    panel.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, box);
+    panel.midLineWidth = 0;
+    panel.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    return panel;
+}
+
+} // namespace
+
+ChunkBox::ChunkBox(QWidget *parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleChunkBox);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ChunkBox::setText(const QString &text)
+{
+    const QString cut = text.first(qMin(text.size(), m_maxLength));
+    if (cut == m_text) {
+        return;
+    }
+    m_text = cut;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, m_text);
+        QAccessible::updateAccessibility(&changed);
+    }
+    Q_EMIT textChanged(m_text);
+}
+
+QSize ChunkBox::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin,
+            metrics.height() + 2 * kVerticalMargin + 4};
+}
+
+void ChunkBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QStyleOptionFrame panel = panelOption(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    area.adjust(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    // No character is narrower than a pixel, so this many show all the box can.
+    QString shown = m_text.first(qMin(m_text.size(), qsizetype(area.width()) + 1));
+    // Control characters show as spaces, as in a line edit.
+    for (QChar &ch : shown) {
+        if ((ch.unicode() < 0x20 && ch != u'\t') || ch == QChar::LineSeparator ||
+            ch == QChar::ParagraphSeparator) {
+            ch = u' ';
+        }
+    }
+    painter.setClipRect(area);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void ChunkBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChunkBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copyAll = menu.addAction(tr("&Copy"));
+    copyAll->setShortcut(QKeySequence::Copy);
+    copyAll->setEnabled(!m_text.isEmpty());
+    if (menu.exec(event->globalPos()) == copyAll) {
+        copy();
+    }
+}
+
+void ChunkBox::copy() const
+{
+    QGuiApplication::clipboard()->setText(m_text);
+}

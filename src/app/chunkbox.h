@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A one-line box that shows a received chunk of up to its bound. A QLineEdit lays out its whole
+// text on every change (28 ms for 65 535 characters), which a router sending long chunks would
+// have the panel pay for every update; this box lays out only the characters its width can show,
+// and keeps the whole chunk as its text: Ctrl+C and its menu copy it, a screen reader reads it.
+// The operator cannot type into it: what it holds is what the router sent.
+class ChunkBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ChunkBox(QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    // Cut at the bound, as a text box's maximum length cuts what it is given.
+    void setText(const QString &text);
+    void clear() { setText(QString()); }
+    void setMaxLength(qsizetype length) { m_maxLength = length; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void copy() const;
+
+    QString m_text;
+    qsizetype m_maxLength = 32767;
+};
