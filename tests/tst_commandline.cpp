@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void goodValues();
     void endsAtOnce_data();
     void endsAtOnce();
+    void toolkitTakesItsOwnOptions();
     void whereFilesGo();
     void readOnlyProgramFolder();
     void presetsReachTheWindow();
@@ -45,15 +47,18 @@ void TestCommandLine::goodValues()
     QCOMPARE(line->filesFolder, files);
     QVERIFY(QDir(files).exists()); // made, so that a folder that cannot be is refused at once
 
-    // The toolkit's own options are left to it, and --help does not list them.
-    const auto toolkit = parseCommandLine(
-        {QStringLiteral("rtrpanel"), QStringLiteral("-platform"), QStringLiteral("offscreen"),
-         QStringLiteral("-style=fusion"), QStringLiteral("-reverse"), QStringLiteral("--port"),
-         QStringLiteral("5023")});
-    QVERIFY(std::get_if<CommandLine>(&toolkit));
-    QCOMPARE(std::get<CommandLine>(toolkit).port, quint16(5023));
-    const auto help = parseCommandLine({QStringLiteral("rtrpanel"), QStringLiteral("--help")});
-    QVERIFY(!std::get<CommandLineExit>(help).text.contains(QStringLiteral("platform")));
+    // --help is answered before the toolkit takes its options, and does not list them.
+    const auto help = helpOrVersion({QStringLiteral("rtrpanel"), QStringLiteral("-platform"),
+                                     QStringLiteral("offscreen"), QStringLiteral("-visual"),
+                                     QStringLiteral("24"), QStringLiteral("--help")});
+    QVERIFY(help);
+    QCOMPARE(help->code, 0);
+    QVERIFY(!help->text.contains(QStringLiteral("platform")));
+    QVERIFY(!helpOrVersion({QStringLiteral("rtrpanel"), QStringLiteral("-reverse")}));
+    QVERIFY(asksForStyle({QStringLiteral("rtrpanel"), QStringLiteral("-style=fusion")}));
+    QVERIFY(asksForStyle(
+        {QStringLiteral("rtrpanel"), QStringLiteral("-style"), QStringLiteral("fusion")}));
+    QVERIFY(!asksForStyle({QStringLiteral("rtrpanel"), QStringLiteral("--styles")}));
 
     const auto none = parseCommandLine({QStringLiteral("rtrpanel")});
     QVERIFY(std::get_if<CommandLine>(&none));
@@ -105,6 +110,25 @@ void TestCommandLine::endsAtOnce()
     if (code != 0) {
         QVERIFY2(!exit->text.trimmed().contains(u'\n'), "one sentence");
     }
+}
+
+void TestCommandLine::toolkitTakesItsOwnOptions()
+{
+    // Regression: Qt's options were listed by hand, and -testability (and X11's -visual) were
+    // refused as unknown. The panel reads what the toolkit leaves: its options pass, the panel's
+    // are read. (-visual belongs to the X11 platform, which takes it; offscreen has none.)
+    QProcess panel;
+    panel.start(
+        QStringLiteral(RTRPANEL_PROGRAM),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-testability"),
+         QStringLiteral("-reverse"), QStringLiteral("-qwindowtitle"), QStringLiteral("Router"),
+         QStringLiteral("-style=fusion"), QStringLiteral("--port"), QStringLiteral("99999")});
+    QVERIFY(panel.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(panel.readAllStandardError());
+    QCOMPARE(panel.exitCode(), 2);
+    QVERIFY2(said.contains(QStringLiteral("--port takes a whole number from 1 to 65535, not "
+                                          "\"99999\".")),
+             qPrintable(said));
 }
 
 void TestCommandLine::whereFilesGo()

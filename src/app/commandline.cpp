@@ -32,69 +32,94 @@ std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
     return value;
 }
 
+// The panel's options, named once for both readings of the command line.
+struct PanelOptions
+{
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               tr("Shows the version.")};
+    QCommandLineOption host{
+        QStringLiteral("host"),
+        tr("Puts <host> in \"IP Address\" (default %1).").arg(QLatin1String(kDefaultHost)),
+        QStringLiteral("host")};
+    QCommandLineOption port{
+        QStringLiteral("port"),
+        tr("Puts <n> in \"TCP Port\" (default %1).").arg(QLatin1String(kDefaultTcpPort)),
+        QStringLiteral("n")};
+    QCommandLineOption serial{QStringLiteral("serial-port"),
+                              tr("Picks serial port <n>, %1 to %2 (default 1).")
+                                  .arg(QString::number(kFirstPort), QString::number(kLastPort)),
+                              QStringLiteral("n")};
+    QCommandLineOption files{QStringLiteral("files"),
+                             tr("Writes the names and list files in <folder>."),
+                             QStringLiteral("folder")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(
+            tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
+        parser.addOptions({help, version, host, port, serial, files});
+        // The toolkit's options are single-dash words (-platform, -style=fusion).
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    }
+};
+
 } // namespace
+
+std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const PanelOptions options;
+    options.addTo(parser);
+    // The toolkit's options are still there and unknown here: only these two are read.
+    parser.parse(arguments);
+    if (parser.isSet(options.help)) {
+        // Read before the application exists, the parser does not know the program's name.
+        const QString text = parser.helpText();
+        return CommandLineExit{0, QStringLiteral("Usage: rtrpanel [options]") +
+                                      text.mid(text.indexOf(u'\n'))};
+    }
+    if (parser.isSet(options.version)) {
+        return CommandLineExit{0, QStringLiteral("rtrpanel %1\n").arg(QLatin1String(kVersionText))};
+    }
+    return std::nullopt;
+}
+
+bool asksForStyle(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        for (const QLatin1String form : {QLatin1String("-style"), QLatin1String("--style")}) {
+            if (argument == form || argument.startsWith(form + u'=')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments)
 {
+    if (std::optional<CommandLineExit> exit = helpOrVersion(arguments)) {
+        return *exit;
+    }
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  tr("Shows this help."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     tr("Shows the version."));
-    const QCommandLineOption host(
-        QStringLiteral("host"),
-        tr("Puts <host> in \"IP Address\" (default %1).").arg(QLatin1String(kDefaultHost)),
-        QStringLiteral("host"));
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        tr("Puts <n> in \"TCP Port\" (default %1).").arg(QLatin1String(kDefaultTcpPort)),
-        QStringLiteral("n"));
-    const QCommandLineOption serial(
-        QStringLiteral("serial-port"),
-        tr("Picks serial port <n>, %1 to %2 (default 1).").arg(kFirstPort).arg(kLastPort),
-        QStringLiteral("n"));
-    const QCommandLineOption files(QStringLiteral("files"),
-                                   tr("Writes the names and list files in <folder>."),
-                                   QStringLiteral("folder"));
-    parser.addOptions({help, version, host, port, serial, files});
-    // The toolkit's own options (-platform offscreen, -style fusion, ...) are its to read when the
-    // application starts: they pass here unlisted, with their values.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
-                             "geometry", "title", "name", "style", "stylesheet", "qmljsdebugger"}) {
-        QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(toolkit);
-    }
-    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"}) {
-        QCommandLineOption toolkit(QString::fromLatin1(name));
-        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(toolkit);
-    }
+    const PanelOptions options;
+    options.addTo(parser);
+    const QCommandLineOption &host = options.host;
+    const QCommandLineOption &port = options.port;
+    const QCommandLineOption &serial = options.serial;
+    const QCommandLineOption &files = options.files;
 
     auto bad = [](const QString &sentence) { return CommandLineExit{kBadValue, sentence}; };
     if (!parser.parse(arguments)) {
         const QString why = parser.errorText();
         return bad(why.endsWith(u'.') ? why : why + u'.');
     }
-    if (parser.isSet(help)) {
-        // Read before the application exists, the parser does not know the program's name.
-        const QString text = parser.helpText();
-        return CommandLineExit{0, QStringLiteral("Usage: rtrpanel [options]") +
-                                      text.mid(text.indexOf(u'\n'))};
-    }
-    if (parser.isSet(version)) {
-        return CommandLineExit{0, QStringLiteral("rtrpanel %1\n").arg(QLatin1String(kVersionText))};
-    }
     if (!parser.positionalArguments().isEmpty()) {
         return bad(tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
     }
 
     CommandLine line;
-    line.styleGiven = parser.isSet(QStringLiteral("style"));
     if (parser.isSet(host)) {
         const QString value = parser.value(host);
         if (!isUsableHost(value)) {

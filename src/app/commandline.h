@@ -24,6 +24,15 @@ struct CommandLineExit
     QString text;
 };
 
+// --help and --version, answered from the whole command line before the toolkit starts, so that
+// they need no display; anything else is left for parseCommandLine.
+std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments);
+
+// Whether the command line gives the toolkit's -style option.
+bool asksForStyle(const QStringList &arguments);
+
+// The panel's own options, read from what the toolkit left of the command line once it took its
+// own (QCoreApplication::arguments()): every option the toolkit knows passes, with no list here.
 std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments);
 
 // Where the names and list files go. The program's own folder when the program runs from a

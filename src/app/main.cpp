@@ -13,23 +13,31 @@
 
 int main(int argc, char *argv[])
 {
-    // The command line is read before the toolkit starts: --help, --version and a bad value need
-    // no display, and no window opens for them.
-    QStringList arguments;
+    // --help and --version need no display: they are answered before the toolkit starts.
+    QStringList rawArguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
     }
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
     QCoreApplication::setApplicationVersion(QLatin1String(kVersionText));
-    const auto parsed = parseCommandLine(arguments);
-    if (const auto *exit = std::get_if<CommandLineExit>(&parsed)) {
-        std::fputs(qPrintable(exit->text.endsWith(u'\n') ? exit->text : exit->text + u'\n'),
-                   exit->code == 0 ? stdout : stderr);
-        return exit->code;
+    auto finish = [](const CommandLineExit &exit) {
+        std::fputs(qPrintable(exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n'),
+                   exit.code == 0 ? stdout : stderr);
+        return exit.code;
+    };
+    if (const std::optional<CommandLineExit> exit = helpOrVersion(rawArguments)) {
+        return finish(*exit);
     }
-    const CommandLine &line = std::get<CommandLine>(parsed);
 
     QApplication app(argc, argv);
+    // The toolkit took its own options; what it left is the panel's, and a bad value ends the
+    // program here, before any window opens.
+    const auto parsed = parseCommandLine(QCoreApplication::arguments());
+    if (const auto *exit = std::get_if<CommandLineExit>(&parsed)) {
+        return finish(*exit);
+    }
+    CommandLine line = std::get<CommandLine>(parsed);
+    line.styleGiven = asksForStyle(rawArguments);
     // The panel's style, unless the toolkit was asked for another.
     if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
         QApplication::setStyle(kPanelStyle);
