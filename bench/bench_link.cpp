@@ -1,21 +1,26 @@
-// The panel connected to the simulated router (a separate process): CPU while idle; under a
-// flood of unasked traffic the CPU per received MB, the monitor's pace and that every byte came;
-// its memory under a TCP flood as fast as it can read and under a serial flood nobody reads; the
-// simulator's CPU while it is out of descriptors, and how soon it answers one client while two
-// others abuse it.
+// The panel connected to the simulated router (a separate process): CPU while idle; how soon a
+// chunk shows after a long one; how late a take goes out while a names file waits on storage that
+// stalls; under a flood of unasked traffic the CPU per received MB, the monitor's pace and that
+// every byte came; its memory under a TCP flood as fast as it can read and under a serial flood
+// nobody reads; the simulator's CPU while it is out of descriptors, and how soon it answers one
+// client while two others abuse it.
+#include "app/chunkbox.h"
 #include "app/frmrtr.h"
 #include "app/look.h"
+#include "core/filewriter.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 #include "linksupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +59,12 @@ constexpr qint64 kEndlessBytes = 30'000'000;
 constexpr double kFairMedianGoalMs = 50;
 constexpr double kFairWorstGoalMs = 200;
 constexpr double kFairMemoryGoalMiB = 64;
+constexpr int kLongChunkRuns = 20;
+constexpr double kShowGoalMs = 50;
+constexpr std::chrono::milliseconds kStall(2000);
+constexpr int kStallNames = 100;
+constexpr int kTakeEveryMs = 20;
+constexpr double kTakeGoalMs = 20;
 
 double cpuSeconds()
 {
@@ -218,6 +229,110 @@ bool trickle(frmRTR &window)
                 "%.2f %% of one core | <= %.1f %% | %s |\n",
                 kTrickleRate, kTrickleSeconds, percent, kTrickleGoalPercent,
                 verdict(percent <= kTrickleGoalPercent));
+    closePanel(window);
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A router sending a 65 535-byte chunk, then a short one as soon as the long one shows: how long
+// the short one takes to show in the text box.
+bool chunkAfterLongOne(frmRTR &window)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost) || !connectPanel(window, server.serverPort()) ||
+        !waitFor([&] { return server.hasPendingConnections(); }, 5000)) {
+        return false;
+    }
+    QTcpSocket *peer = server.nextPendingConnection();
+    auto *box = window.findChild<ChunkBox *>(QStringLiteral("txtRX"));
+    std::vector<double> shown;
+    for (int run = 0; run < kLongChunkRuns; ++run) {
+        const QByteArray longChunk(65535, char('A' + run % 26));
+        peer->write(longChunk);
+        if (!waitFor([&] { return box->text().size() == longChunk.size(); }, 10000)) {
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const QString next = QStringLiteral("next %1").arg(run);
+        peer->write(next.toLatin1());
+        if (!waitFor([&] { return box->text() == next; }, 10000)) {
+            return false;
+        }
+        shown.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    const double worst = *std::max_element(shown.begin(), shown.end());
+    std::printf("| a short chunk after a 65535-byte one: shown in the text box after, median of %d "
+                "(worst) | %.1f ms (%.1f ms) | <= %.0f ms | %s |\n",
+                kLongChunkRuns, median(shown), worst, kShowGoalMs, verdict(worst <= kShowGoalMs));
+    closePanel(window);
+    return true;
+}
+
+// A names download whose file is written to storage where every sync stalls: a take is clicked
+// every 20 ms from the end of the run until the file is on the disk, and each is timed from when
+// it was due to when the router read it.
+bool takeWhileStorageStalls(frmRTR &window)
+{
+    testsupport::FakeRouter router;
+    if (!connectPanel(window, router.port())) {
+        return false;
+    }
+    QTcpSocket *peer = nullptr;
+    if (!waitFor([&] { return (peer = router.peer()) != nullptr; }, 5000)) {
+        return false;
+    }
+    setSyncDelay(kStall);
+    window.setMonitorIntervals({std::chrono::milliseconds(500), std::chrono::milliseconds(1000),
+                                std::chrono::milliseconds(10)});
+    window.findChild<QComboBox *>(QStringLiteral("cmbSrcEnd"))->setCurrentIndex(kStallNames - 1);
+    const frmRTR::Internals parts = window.internals();
+    window.findChild<QPushButton *>(QStringLiteral("cmdSrcDownload"))->click();
+    if (!waitFor([&] { return !parts.sourceTimer->isActive(); }, 30000)) {
+        return false;
+    }
+    // The run's end handed its file to the writer; takes go out while it waits on the storage.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> due;
+    std::vector<double> late;
+    auto *take = window.findChild<QPushButton *>(QStringLiteral("cmdTake"));
+    QTimer clicks;
+    clicks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&clicks, &QTimer::timeout, &window, [&] {
+        // Due at its place on the 20 ms grid (the first 20 ms in), however late the timer fired.
+        due.push_back(static_cast<qint64>(due.size() + 1) * kTakeEveryMs);
+        take->click();
+    });
+    const qsizetype before = router.commands().size();
+    QObject::connect(peer, &QTcpSocket::readyRead, &window, [&] {
+        const QByteArrayList commands = router.commands();
+        for (qsizetype i = before + qsizetype(late.size()); i < commands.size(); ++i) {
+            if (commands[i].startsWith(".SV") && late.size() < due.size()) {
+                late.push_back(static_cast<double>(clock.elapsed() - due[late.size()]));
+            }
+        }
+    });
+    clicks.start(kTakeEveryMs);
+    const bool written = waitFor([&] { return !parts.sourceWriter->busy(); }, 30000);
+    clicks.stop();
+    waitFor([&] { return late.size() == due.size(); }, 5000);
+    setSyncDelay(std::chrono::milliseconds(0));
+    window.setMonitorIntervals({});
+    if (!written || late.empty()) {
+        return false;
+    }
+    const double worst = *std::max_element(late.begin(), late.end());
+    std::printf("| a take every %d ms while a %d-name file is written, each sync stalled %lld s: "
+                "late at the router, of %zu: worst (median) | %.1f ms (%.1f ms) | <= %.0f ms | %s "
+                "|\n",
+                kTakeEveryMs, kStallNames, static_cast<long long>(kStall.count() / 1000),
+                late.size(), worst, median(late), kTakeGoalMs, verdict(worst <= kTakeGoalMs));
     closePanel(window);
     return true;
 }
@@ -405,6 +520,14 @@ int main(int argc, char *argv[])
     const double idle = residentMiB();
     if (!fastFloodMemory(window, idle)) {
         std::fprintf(stderr, "the fast flood did not run\n");
+        return 1;
+    }
+    if (!chunkAfterLongOne(window)) {
+        std::fprintf(stderr, "the long chunks did not come\n");
+        return 1;
+    }
+    if (!takeWhileStorageStalls(window)) {
+        std::fprintf(stderr, "the takes under stalled storage did not run\n");
         return 1;
     }
     if (!steadyFlood(window)) {
