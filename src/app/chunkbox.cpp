@@ -100,29 +100,20 @@ ChunkBox::ChunkBox(QWidget *parent) : QWidget(parent)
     Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void ChunkBox::setText(const QString &text)
 {
-    const QString cut = text.first(qMin(text.size(), m_maxLength));
-    if (cut == m_text) {
+    if (text == m_text) {
         return;
     }
-    m_text = cut;
+    m_text = text;
     update();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_text);
         QAccessible::updateAccessibility(&changed);
     }
     Q_EMIT textChanged(m_text);
-}
-
-QSize ChunkBox::sizeHint() const
-{
-    const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin,
-            metrics.height() + 2 * kVerticalMargin + 4};
 }
 
 void ChunkBox::paintEvent(QPaintEvent *)

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-// A one-line box that shows a received chunk of up to its bound. A QLineEdit lays out its whole
+// A one-line box that shows a received chunk. A QLineEdit lays out its whole
 // text on every change (28 ms for 65 535 characters), which a router sending long chunks would
 // have the panel pay for every update; this box lays out only the characters its width can show,
 // and keeps the whole chunk as its text: Ctrl+C and its menu copy it, a screen reader reads it.
@@ -15,11 +15,8 @@ public:
     explicit ChunkBox(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    // Cut at the bound, as a text box's maximum length cuts what it is given.
     void setText(const QString &text);
     void clear() { setText(QString()); }
-    void setMaxLength(qsizetype length) { m_maxLength = length; }
-    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void textChanged(const QString &text);
@@ -33,5 +30,4 @@ private:
     void copy() const;
 
     QString m_text;
-    qsizetype m_maxLength = 32767;
 };

@@ -64,15 +64,10 @@ struct PanelOptions
     }
 };
 
-} // namespace
-
-std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments)
+// The answer to --help or --version, once a parser has read the command line.
+std::optional<CommandLineExit> helpOrVersionAsked(const QCommandLineParser &parser,
+                                                  const PanelOptions &options)
 {
-    QCommandLineParser parser;
-    const PanelOptions options;
-    options.addTo(parser);
-    // The toolkit's options are still there and unknown here: only these two are read.
-    parser.parse(arguments);
     if (parser.isSet(options.help)) {
         // Read before the application exists, the parser does not know the program's name.
         const QString text = parser.helpText();
@@ -83,6 +78,18 @@ std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments)
         return CommandLineExit{0, QStringLiteral("rtrpanel %1\n").arg(QLatin1String(kVersionText))};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const PanelOptions options;
+    options.addTo(parser);
+    // The toolkit's options are still there and unknown here: only these two are read.
+    parser.parse(arguments);
+    return helpOrVersionAsked(parser, options);
 }
 
 bool asksForStyle(const QStringList &arguments)
@@ -99,9 +106,6 @@ bool asksForStyle(const QStringList &arguments)
 
 std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments)
 {
-    if (std::optional<CommandLineExit> exit = helpOrVersion(arguments)) {
-        return *exit;
-    }
     QCommandLineParser parser;
     const PanelOptions options;
     options.addTo(parser);
@@ -114,6 +118,9 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     if (!parser.parse(arguments)) {
         const QString why = parser.errorText();
         return bad(why.endsWith(u'.') ? why : why + u'.');
+    }
+    if (std::optional<CommandLineExit> exit = helpOrVersionAsked(parser, options)) {
+        return *exit;
     }
     if (!parser.positionalArguments().isEmpty()) {
         return bad(tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));

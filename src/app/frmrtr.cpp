@@ -86,7 +86,6 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmRTR::onCloseClicked);
     connect(timeStat, &QTimer::timeout, this, &frmRTR::onStatusTick);
     connect(m_tcp, &TcpControl::dataArrived, this, &frmRTR::onTcpDataArrival);
-    txtRX->setMaxLength(kWholeChunkBound);
     m_arrivalShow = new QTimer(this);
     m_arrivalShow->setSingleShot(true);
     m_arrivalShow->setTimerType(Qt::PreciseTimer);

@@ -84,10 +84,11 @@ void frmRTR::showReceived(const QByteArray &text)
     const bool cut = whole.size() > kShownBytes;
     lblRX->setText(showable(whole));
     lblRXHex->setText(showableDump(whole));
+    const QString wholeText = QString::fromLatin1(whole);
     // Read out whole where the labels show only what fits; otherwise named by their captions.
-    lblRX->setAccessibleName(cut ? QString::fromLatin1(whole) : QString());
+    lblRX->setAccessibleName(cut ? wholeText : QString());
     lblRXHex->setAccessibleName(cut ? QString::fromLatin1(hexDump(whole)) : QString());
-    txtRX->setText(QString::fromLatin1(whole));
+    txtRX->setText(wholeText);
     m_receivedShown.start();
 }
 
@@ -111,8 +112,7 @@ void frmRTR::clearReceivedLabels()
     m_arrivalShow->stop();
     // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
     if (!m_arrivalDue.isNull()) {
-        const QByteArray due = std::exchange(m_arrivalDue, QByteArray());
-        txtRX->setText(QString::fromLatin1(due.first(qMin(due.size(), kWholeChunkBound))));
+        txtRX->setText(showable(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound));
     }
     lblRX->clear();
     lblRX->setAccessibleName(QString());

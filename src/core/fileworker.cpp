@@ -8,7 +8,7 @@
 
 namespace {
 
-// A write into a folder that is not there says so itself.
+// A folder that cannot be made is not reported here: the write into it fails and says why.
 void makeFolderOf(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -30,29 +30,11 @@ FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
         written = file.write(source.take(FileWorker::kSlice), &why);
     }
     result.lines = source.lines();
-    if (cancelled) {
-        result.cancelled = true; // the unfinished file goes with `file`
-    } else if (!written || !file.commit(&why)) {
+    // Given up: the unfinished file goes with `file`, and nobody waits for the result.
+    if (!cancelled && (!written || !file.commit(&why))) {
         result.error = why;
     }
     return result;
-}
-
-FileWorkResult writeFilesNow(const std::vector<FileToWrite> &files)
-{
-    for (const FileToWrite &file : files) {
-        QString why;
-        if (file.contents) {
-            makeFolderOf(file.path);
-        }
-        if (!file.contents || !writeFileAtomically(file.path, *file.contents, &why)) {
-            FileWorkResult failure;
-            failure.path = file.path;
-            failure.error = why;
-            return failure;
-        }
-    }
-    return {};
 }
 
 FileWorkResult removeFileNow(const QString &path)
@@ -69,6 +51,23 @@ FileWorkResult removeFileNow(const QString &path)
 }
 
 } // namespace
+
+FileWorkResult writeEachFile(const std::vector<FileToWrite> &files)
+{
+    for (const FileToWrite &file : files) {
+        QString why;
+        if (file.contents) {
+            makeFolderOf(file.path);
+        }
+        if (!file.contents || !writeFileAtomically(file.path, *file.contents, &why)) {
+            FileWorkResult failure;
+            failure.path = file.path;
+            failure.error = why;
+            return failure;
+        }
+    }
+    return {};
+}
 
 FileWorker::FileWorker(QObject *parent) : QObject(parent)
 {
@@ -106,7 +105,7 @@ FileWorker::Ticket FileWorker::writeNamesFile(const QString &path,
 
 FileWorker::Ticket FileWorker::writeFiles(std::vector<FileToWrite> files)
 {
-    return post([files = std::move(files)] { return writeFilesNow(files); });
+    return post([files = std::move(files)] { return writeEachFile(files); });
 }
 
 FileWorker::Ticket FileWorker::removeFile(const QString &path)

@@ -27,7 +27,6 @@ struct FileWorkResult
     qsizetype lines = 0;
     // Of a removal: what still stands at the path.
     PathEntry left = PathEntry::Nothing;
-    bool cancelled = false;
 };
 
 // A whole file to write; no contents is a file that cannot be made (a router the tables refuse).
@@ -36,6 +35,10 @@ struct FileToWrite
     QString path;
     std::optional<QByteArray> contents;
 };
+
+// Writes each file in turn, here and now, making its folder first; stops at the first that fails,
+// whose path the result names (no path: all were written).
+FileWorkResult writeEachFile(const std::vector<FileToWrite> &files);
 
 // The file writers' blocking system calls (create, write, sync, rename, remove, making the
 // folder) on a thread of their own: a stalled disk or a network share that does not answer holds

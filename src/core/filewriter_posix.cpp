@@ -121,7 +121,8 @@ bool AtomicFile::commit(QString *error)
     if (::fsync(descriptor(m_handle)) != 0) {
         return failed(errno, error);
     }
-    // Renamed while still open and locked, so that no clean-up takes it first.
+    // Renamed while still open and locked, so that no clean-up takes it first. rename replaces a
+    // link at path itself, never what it points to.
     if (::rename(QFile::encodeName(m_temporary).constData(),
                  QFile::encodeName(m_target).constData()) != 0) {
         return failed(errno, error);

@@ -1,6 +1,5 @@
 #include "core/listfiles.h"
 
-#include "core/filewriter.h"
 #include "core/validation.h"
 
 #include <QDir>
@@ -134,13 +133,11 @@ std::vector<FileToWrite> listFilesToWrite(const PortTables &portTables, const QS
 
 std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder)
 {
-    for (const FileToWrite &file : listFilesToWrite(portTables, folder)) {
-        QString why;
-        if (!file.contents || !writeFileAtomically(file.path, *file.contents, &why)) {
-            return ListFileFailure{file.path, why};
-        }
+    const FileWorkResult result = writeEachFile(listFilesToWrite(portTables, folder));
+    if (result.path.isEmpty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return ListFileFailure{result.path, result.error};
 }
 
 } // namespace tables

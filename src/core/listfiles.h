@@ -34,8 +34,8 @@ struct ListFileFailure
 // assigned entry, in the order they are written.
 std::vector<FileToWrite> listFilesToWrite(const PortTables &portTables, const QString &folder);
 
-// Writes listFilesToWrite() here and now. Stops at the first file that cannot be written; files
-// finished before it stay.
+// Writes listFilesToWrite() here and now (writeEachFile). Stops at the first file that cannot be
+// written; files finished before it stay.
 std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder);
 
 } // namespace tables

@@ -13,11 +13,6 @@ QString diskFullReason()
     return systemErrorText(ENOSPC);
 }
 
-QString noSuchFileReason()
-{
-    return systemErrorText(ENOENT);
-}
-
 QString noSuchFolderReason()
 {
     return systemErrorText(ENOENT);

@@ -15,11 +15,6 @@ QString diskFullReason()
     return systemErrorText(ERROR_DISK_FULL);
 }
 
-QString noSuchFileReason()
-{
-    return systemErrorText(ERROR_FILE_NOT_FOUND);
-}
-
 QString noSuchFolderReason()
 {
     return systemErrorText(ERROR_PATH_NOT_FOUND);

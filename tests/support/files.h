@@ -50,11 +50,10 @@ private:
     bool m_mounted = false;
 };
 
-// What the system says, in its own language, when a disk is full, when a file or device does not
-// exist, when the folder of a path does not, when a folder stands where a file is written, and
-// when a disk is read-only. Asked at each call: the language is set when the application starts.
+// What the system says, in its own language, when a disk is full, when the folder of a path does
+// not exist, when a folder stands where a file is written, and when a disk is read-only. Asked at
+// each call: the language is set when the application starts.
 QString diskFullReason();
-QString noSuchFileReason();
 QString noSuchFolderReason();
 QString folderInTheWayReason();
 QString readOnlyDiskReason();
