@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -15,16 +15,35 @@ QString temporarySibling(const QString &path)
            QStringLiteral(".tmp");
 }
 
+namespace {
+
+// Whether name is one that temporarySibling() gives a file named fileName. By hand rather than by
+// a regular expression (or a name filter, which makes one): this runs on the file worker, and a
+// regular expression used on a thread that then ends left the process unable to end under Wine.
+bool isSiblingName(const QString &name, const QString &fileName)
+{
+    constexpr QLatin1StringView kTail(".tmp");
+    // A 32-bit number in base 36 has at most seven digits.
+    constexpr qsizetype kMostDigits = 7;
+    const qsizetype digits = name.size() - fileName.size() - 1 - kTail.size();
+    if (digits < 1 || digits > kMostDigits || !name.startsWith(fileName) ||
+        name[fileName.size()] != u'.' || !name.endsWith(kTail)) {
+        return false;
+    }
+    const QStringView number = QStringView(name).sliced(fileName.size() + 1, digits);
+    return std::all_of(number.begin(), number.end(), [](QChar ch) {
+        return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z');
+    });
+}
+
+} // namespace
+
 void removeLeftoverSiblings(const QString &path)
 {
     const QFileInfo target(path);
-    // A 32-bit number in base 36 has at most seven digits.
-    const QRegularExpression leftover(QStringLiteral("^%1\\.[0-9a-z]{1,7}\\.tmp$")
-                                          .arg(QRegularExpression::escape(target.fileName())));
     const QDir folder = target.absoluteDir();
-    const QString pattern = target.fileName() + QStringLiteral(".*.tmp");
-    for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden)) {
-        if (leftover.match(name).hasMatch()) {
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (isSiblingName(name, target.fileName())) {
             removeUnheldFile(folder.filePath(name));
         }
     }
