@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -274,27 +275,34 @@ bool chunkAfterLongOne(frmRTR &window)
     return true;
 }
 
-// A names download whose file is written to storage where every sync stalls: a take is clicked
-// every 20 ms from the end of the run until the file is on the disk, and each is timed from when
-// it was due to when the router read it.
-bool takeWhileStorageStalls(frmRTR &window)
+struct TakeLateness
 {
-    testsupport::FakeRouter router;
-    if (!connectPanel(window, router.port())) {
-        return false;
-    }
+    double worst = 0;
+    double median = 0;
+    size_t takes = 0;
+};
+
+// A names download whose file is written to storage where every sync takes stall: a take is
+// clicked every 20 ms from the end of the run until the file is on the disk, and each is timed
+// from when it was due to when the router read it. The router answers each take, as one does.
+std::optional<TakeLateness> takesWhileFileWritten(frmRTR &window, std::chrono::milliseconds stall)
+{
+    testsupport::FakeRouter router([](const QByteArray &command) {
+        return command.startsWith(".S") ? QByteArray("OK\r\n") : testsupport::nameReply(command);
+    });
     QTcpSocket *peer = nullptr;
-    if (!waitFor([&] { return (peer = router.peer()) != nullptr; }, 5000)) {
-        return false;
+    if (!connectPanel(window, router.port()) ||
+        !waitFor([&] { return (peer = router.peer()) != nullptr; }, 5000)) {
+        return std::nullopt;
     }
-    setSyncDelay(kStall);
+    setSyncDelay(stall);
     window.setMonitorIntervals({std::chrono::milliseconds(500), std::chrono::milliseconds(1000),
                                 std::chrono::milliseconds(10)});
     window.findChild<QComboBox *>(QStringLiteral("cmbSrcEnd"))->setCurrentIndex(kStallNames - 1);
     const frmRTR::Internals parts = window.internals();
     window.findChild<QPushButton *>(QStringLiteral("cmdSrcDownload"))->click();
     if (!waitFor([&] { return !parts.sourceTimer->isActive(); }, 30000)) {
-        return false;
+        return std::nullopt;
     }
     // The run's end handed its file to the writer; takes go out while it waits on the storage.
     QElapsedTimer clock;
@@ -319,21 +327,34 @@ bool takeWhileStorageStalls(frmRTR &window)
         }
     });
     clicks.start(kTakeEveryMs);
+    // With no stall the file is written at once: the takes then run as long as a stall lasts.
     const bool written = waitFor([&] { return !parts.sourceWriter->busy(); }, 30000);
+    waitFor([&] { return clock.elapsed() >= 2 * kStall.count(); }, 30000);
     clicks.stop();
     waitFor([&] { return late.size() == due.size(); }, 5000);
     setSyncDelay(std::chrono::milliseconds(0));
     window.setMonitorIntervals({});
+    closePanel(window);
     if (!written || late.empty()) {
+        return std::nullopt;
+    }
+    return TakeLateness{*std::max_element(late.begin(), late.end()), median(late), late.size()};
+}
+
+bool takeWhileStorageStalls(frmRTR &window)
+{
+    const std::optional<TakeLateness> stalled = takesWhileFileWritten(window, kStall);
+    const std::optional<TakeLateness> plain =
+        takesWhileFileWritten(window, std::chrono::milliseconds(0));
+    if (!stalled || !plain) {
         return false;
     }
-    const double worst = *std::max_element(late.begin(), late.end());
     std::printf("| a take every %d ms while a %d-name file is written, each sync stalled %lld s: "
-                "late at the router, of %zu: worst (median) | %.1f ms (%.1f ms) | <= %.0f ms | %s "
-                "|\n",
+                "late at the router, of %zu: worst (median); the same with no stall | %.1f ms "
+                "(%.1f ms); %.1f ms (%.1f ms) | <= %.0f ms | %s |\n",
                 kTakeEveryMs, kStallNames, static_cast<long long>(kStall.count() / 1000),
-                late.size(), worst, median(late), kTakeGoalMs, verdict(worst <= kTakeGoalMs));
-    closePanel(window);
+                stalled->takes, stalled->worst, stalled->median, plain->worst, plain->median,
+                kTakeGoalMs, verdict(stalled->worst <= kTakeGoalMs));
     return true;
 }
 
