@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     QTimer poll;
     bool started = false;
+    double seconds = -1; // the run's time, once its ticks have stopped
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!started && status->text() == QStringLiteral("Connected")) {
             started = true;
@@ -63,8 +64,11 @@ int main(int argc, char *argv[])
             clock.start();
             window.findChild<QPushButton *>(QStringLiteral("cmdSrcDownload"))->click();
         }
-        if (started && !ticks->isActive()) {
-            const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (started && !ticks->isActive() && seconds < 0) {
+            seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        }
+        // The file is counted once the file worker has written it.
+        if (seconds >= 0 && !window.internals().sourceWriter->busy()) {
             QFile file(window.panelState().sourceFile);
             file.open(QIODevice::ReadOnly);
             const qsizetype lines = file.readAll().count('\r');
