@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void unusablePortOrHost();
     void receivedChunksAndRawBytes();
     void largeChunkShownWhole();
+    void labelsShowWhatTheWholeChunkShows_data();
+    void labelsShowWhatTheWholeChunkShows();
     void nextChunkShownAfterALongOne();
     void chunkDueAtClearReachesTheBox();
     void tricklingRouterShownAtScreenRate();
@@ -381,7 +384,7 @@ void TestWindow::largeChunkShownWhole()
     peer->write(chunk);
     TRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
     TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QString::fromLatin1(chunk));
-    QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(chunk.first(512)));
+    QVERIFY(chunk.startsWith(get<QLabel>("lblRX")->text().toLatin1()));
     QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
     // Regression: the hex label was read out cut at 512 codes.
     QCOMPARE(get<QLabel>("lblRXHex")->accessibleName(), QString::fromLatin1(hexDump(chunk)));
@@ -396,6 +399,49 @@ void TestWindow::largeChunkShownWhole()
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
     QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
     QVERIFY(get<QLabel>("lblRXHex")->accessibleName().isEmpty());
+}
+
+void TestWindow::labelsShowWhatTheWholeChunkShows_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QByteArray names;
+    for (int i = 0; names.size() < 3000; ++i) {
+        names += "Camera " + QByteArray::number(i) + ' ';
+    }
+    QTest::newRow("one long line") << names;
+    QByteArray lines;
+    for (int i = 0; lines.size() < 600; ++i) {
+        lines += QByteArray(i % 90, char('a' + i % 26)) + '\n';
+    }
+    QTest::newRow("lines of every length") << lines;
+    QByteArray everyByte;
+    for (int i = 0; i < 1200; ++i) {
+        everyByte += char((i * 97) % 256);
+    }
+    QTest::newRow("every byte value") << everyByte;
+    QTest::newRow("invisible characters first")
+        << QByteArray(200, '\xAD') + QByteArray(100, '\t') + QByteArray(300, 'W') + "end";
+    QTest::newRow("short codes") << QByteArray(700, '\r');
+    QTest::newRow("fits") << QByteArray("SRC 12");
+}
+
+void TestWindow::labelsShowWhatTheWholeChunkShows()
+{
+    // Each label and the box are given only what their areas show of a long chunk, which must
+    // look exactly as the whole chunk would.
+    QFETCH(QByteArray, chunk);
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    peer->write(chunk);
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QString::fromLatin1(chunk));
+    auto *text = get<QLabel>("lblRX");
+    auto *hex = get<QLabel>("lblRXHex");
+    const QImage textShown = text->grab().toImage();
+    const QImage hexShown = hex->grab().toImage();
+    text->setText(QString::fromLatin1(chunk.first(qMin(chunk.size(), 512))));
+    hex->setText(QString::fromLatin1(hexDump(chunk.first(qMin(chunk.size(), 512)))));
+    QCOMPARE(textShown, text->grab().toImage());
+    QCOMPARE(hexShown, hex->grab().toImage());
 }
 
 void TestWindow::nextChunkShownAfterALongOne()

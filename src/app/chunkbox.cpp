@@ -1,5 +1,7 @@
 #include "app/chunkbox.h"
 
+#include "app/visibletext.h"
+
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -123,8 +125,7 @@ void ChunkBox::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
     area.adjust(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
-    // No character is narrower than a pixel, so this many show all the box can.
-    QString shown = m_text.first(qMin(m_text.size(), qsizetype(area.width()) + 1));
+    QString shown = m_text.first(charactersReaching(m_text, QFontMetricsF(font()), area.width()));
     // Control characters show as spaces, as in a line edit.
     for (QChar &ch : shown) {
         if ((ch.unicode() < 0x20 && ch != u'\t') || ch == QChar::LineSeparator ||

@@ -4,6 +4,7 @@
 #include "app/chunkbox.h"
 #include "app/look.h"
 #include "app/toolkit.h"
+#include "app/visibletext.h"
 #include "core/hexdump.h"
 #include "core/linkstatus.h"
 #include "core/numbertext.h"
@@ -21,22 +22,36 @@
 
 namespace {
 
-// More than the traffic labels can show in their area: a flood of large chunks costs their
-// layout no more than this per update. The text box and the received labels' accessible names
-// hold the whole chunk, up to the box's bound (a text box of the design holds 64 K characters).
+// The most of a chunk the traffic labels are given; each is given only what its area shows of
+// that (visibletext.h). The text box and the received labels' accessible names hold the whole
+// chunk, up to the box's bound (a text box of the design holds 64 K characters).
 constexpr qsizetype kShownBytes = 512;
 // At most one update of the Receive area for unasked traffic in this time: faster than a screen
 // redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
 constexpr qint64 kTrafficUpdateMs = 40;
 
-QString showable(QByteArrayView bytes, qsizetype bound = kShownBytes)
+QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
 {
-    return QString::fromLatin1(bytes.first(qMin(bytes.size(), bound)));
+    return bytes.first(qMin(bytes.size(), bound));
 }
 
-QString showableDump(QByteArrayView bytes)
+// Shows `whole` in a pair of traffic labels, each given what its area shows of the first
+// kShownBytes; a label that shows less than the whole is read out whole. Returns the whole text.
+QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole)
 {
-    return QString::fromLatin1(hexDump(bytes.first(qMin(bytes.size(), kShownBytes))));
+    const QString wholeText = QString::fromLatin1(whole);
+    const QByteArrayView shown = firstOf(whole, kShownBytes);
+    const QString text =
+        visibleLines(wholeText.first(shown.size()), QFontMetricsF(textLabel->font()),
+                     textLabel->contentsRect().width());
+    textLabel->setText(text);
+    textLabel->setAccessibleName(text.size() < whole.size() ? wholeText : QString());
+    const qsizetype dumped =
+        dumpBytesFilling(shown, QFontMetricsF(hexLabel->font()), hexLabel->contentsRect().size());
+    hexLabel->setText(QString::fromLatin1(hexDump(shown.first(dumped))));
+    hexLabel->setAccessibleName(dumped < whole.size() ? QString::fromLatin1(hexDump(whole))
+                                                      : QString());
+    return wholeText;
 }
 
 // Only the space character is trimmed; other control characters are content.
@@ -72,23 +87,14 @@ bool frmRTR::sendCommand(const QByteArray &text)
 
 void frmRTR::showTransmitted(const QByteArray &text)
 {
-    lblTX->setText(showable(text));
-    lblTXHex->setText(showableDump(text));
+    showTraffic(lblTX, lblTXHex, firstOf(text, kWholeChunkBound));
 }
 
 void frmRTR::showReceived(const QByteArray &text)
 {
     m_arrivalShow->stop();
     m_arrivalDue.clear();
-    const QByteArrayView whole = QByteArrayView(text).first(qMin(text.size(), kWholeChunkBound));
-    const bool cut = whole.size() > kShownBytes;
-    lblRX->setText(showable(whole));
-    lblRXHex->setText(showableDump(whole));
-    const QString wholeText = QString::fromLatin1(whole);
-    // Read out whole where the labels show only what fits; otherwise named by their captions.
-    lblRX->setAccessibleName(cut ? wholeText : QString());
-    lblRXHex->setAccessibleName(cut ? QString::fromLatin1(hexDump(whole)) : QString());
-    txtRX->setText(wholeText);
+    txtRX->setText(showTraffic(lblRX, lblRXHex, firstOf(text, kWholeChunkBound)));
     m_receivedShown.start();
 }
 
@@ -112,7 +118,8 @@ void frmRTR::clearReceivedLabels()
     m_arrivalShow->stop();
     // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
     if (!m_arrivalDue.isNull()) {
-        txtRX->setText(showable(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound));
+        txtRX->setText(QString::fromLatin1(
+            firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
     }
     lblRX->clear();
     lblRX->setAccessibleName(QString());

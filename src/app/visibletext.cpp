@@ -1,0 +1,74 @@
+#include "app/visibletext.h"
+
+#include <algorithm>
+
+namespace {
+
+qreal countedAdvance(QChar ch, const QFontMetricsF &metrics)
+{
+    switch (ch.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Mark_NonSpacing:
+        return 0;
+    default:
+        return 0.75 * metrics.horizontalAdvance(ch);
+    }
+}
+
+} // namespace
+
+qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qreal width)
+{
+    qreal reached = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        reached += countedAdvance(line[i], metrics);
+        if (reached > width) {
+            return std::min(i + 2, line.size());
+        }
+    }
+    return line.size();
+}
+
+QString visibleLines(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            end = text.size();
+        }
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        shown += line.first(charactersReaching(line, metrics, width));
+        if (end < text.size()) {
+            shown += u'\n';
+        }
+        start = end + 1;
+    }
+    return shown;
+}
+
+qsizetype dumpBytesFilling(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size)
+{
+    // A wrapped line leaves less than one code's width unused, so lines + 1 areas' widths of codes
+    // run past the last line the area shows.
+    const qreal lineSpacing = std::max<qreal>(metrics.lineSpacing(), 1);
+    const qreal lines = std::ceil(size.height() / lineSpacing) + 1;
+    const qreal space = countedAdvance(u' ', metrics) * 2;
+    qreal digit = countedAdvance(u'F', metrics);
+    for (char ch : QByteArrayView("0123456789ABCDE")) {
+        digit = std::min(digit, countedAdvance(QChar::fromLatin1(ch), metrics));
+    }
+    const qreal longestCode = 2 * metrics.maxWidth() + 2 * metrics.horizontalAdvance(u' ');
+    const qreal filled = (lines + 1) * (size.width() + longestCode);
+    qreal reached = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        reached += (static_cast<unsigned char>(bytes[i]) < 0x10 ? 1 : 2) * digit + space;
+        if (reached > filled) {
+            return i + 1;
+        }
+    }
+    return bytes.size();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFontMetricsF>
+#include <QSizeF>
+#include <QString>
+
+// The part of a text that an area can show, so that a long chunk is laid out only as far as it
+// can be seen: laying out a few hundred characters on each update of the traffic areas costs more
+// than the rest of the update. Each function keeps at least what the area shows, so the picture is
+// the one the whole text would give. A character is counted at three quarters of its own advance
+// (kerning cannot bring more into view), and control and format characters (a soft hyphen,
+// a tab) as nothing.
+
+// The characters of a line that reach into `width` pixels, and one more.
+qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qreal width);
+
+// A text shown on lines of its own (broken at each LF, not wrapped), each line cut after what
+// reaches into `width`. The line breaks all stay: a label centres its lines in its height.
+QString visibleLines(const QString &text, const QFontMetricsF &metrics, qreal width);
+
+// How many bytes from the start of `bytes` fill a wrapped hex dump (hexDump's codes) in an area of
+// `size`, and more than that, so that the dump of those bytes overflows the area as the whole
+// one would.
+qsizetype dumpBytesFilling(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size);
