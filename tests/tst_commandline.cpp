@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/version.h"
+#include "files.h"
 #include "panelsupport.h"
 #include "trywait.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testsupport;
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void endsAtOnce_data();
     void endsAtOnce();
     void toolkitTakesItsOwnOptions();
+    void logThatCannotBeOpened();
     void whereFilesGo();
     void readOnlyProgramFolder();
     void presetsReachTheWindow();
@@ -129,6 +132,23 @@ void TestCommandLine::toolkitTakesItsOwnOptions()
     QVERIFY2(said.contains(QStringLiteral("--port takes a whole number from 1 to 65535, not "
                                           "\"99999\".")),
              qPrintable(said));
+}
+
+void TestCommandLine::logThatCannotBeOpened()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no such folder/session.log"));
+    QProcess panel;
+    panel.start(
+        QStringLiteral(RTRPANEL_PROGRAM),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--log"), path});
+    QVERIFY(panel.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(panel.readAllStandardError());
+    QCOMPARE(panel.exitCode(), 2);
+    // The toolkit may warn first; the panel's own word is one line.
+    QCOMPARE(said.trimmed().split(u'\n').constLast(),
+             QStringLiteral("The session log \"%1\" cannot be opened: %2.")
+                 .arg(path, testsupport::noSuchFolderReason()));
 }
 
 void TestCommandLine::whereFilesGo()

@@ -1,6 +1,9 @@
 // The panel's window against the simulated router running as a separate program, over TCP and
 // over a pseudo-terminal.
 #include "app/frmrtr.h"
+#include "core/commands.h"
+#include "core/hexdump.h"
+#include "core/sessionlog.h"
 #include "links/portnames.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
@@ -44,6 +47,7 @@ private Q_SLOTS:
     void silentOrLateRouter_data();
     void silentOrLateRouter();
     void unaskedRawTrafficShownLiterally();
+    void sessionLogReplaysADownload();
 
 private:
     bool startSimulator(const QStringList &arguments, bool serial);
@@ -233,6 +237,57 @@ void TestEndToEnd::unaskedRawTrafficShownLiterally()
     QCOMPARE(hex->text(), dumped.repeated(text->text().size() / shown.size()));
     QCOMPARE(text->textFormat(), Qt::PlainText);
     QVERIFY(heldBytes(m_window->panelState().receiveBuffer).startsWith(pattern));
+}
+
+void TestEndToEnd::sessionLogReplaysADownload()
+{
+    // A take and a download logged, then the download played back from the log by the simulator:
+    // the same names file, byte for byte, though the simulator's own names differ.
+    const QString names = m_dir->filePath(QStringLiteral("names.txt"));
+    QVERIFY(writeFile(names, "Studio A\nStudio\tB\n<b>Bold</b>\nCaf\xe9 4\n"));
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    QString why;
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    QVERIFY(
+        startSimulator({QStringLiteral("--sources"), names, QStringLiteral("--chunk"),
+                        QStringLiteral("3"), QStringLiteral("--chunk-pause"), QStringLiteral("2")},
+                       false));
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    click("cmdTake");
+    // The whole reply, before the download takes what comes.
+    TRY_VERIFY(get<QLabel>("lblRX")->text().endsWith(QStringLiteral("\r\n")));
+    pick("cmbSrcEnd", 3);
+    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    const std::optional<QByteArray> recorded = fileBytes(m_window->panelState().sourceFile);
+    QCOMPARE(recorded, expectedNamesFile({"Studio A", "Studio\tB", "<b>Bold</b>", "Caf\xe9 4"}));
+    click("cmdClose");
+    m_window->setSessionLog(nullptr);
+    log.reset();
+
+    const QByteArray text = *fileBytes(logPath);
+    const QString link = QStringLiteral("tcp 127.0.0.1:%1").arg(m_sim->port());
+    const QByteArray take = takeCommand({true, true, true}, 1, 1);
+    for (const QByteArray &wanted :
+         QByteArrayList{"\tconnecting\n", "\tconnected\n",
+                        "\tsent\t" + sessionlog::escaped(take) + '\t' + hexDump(take) + '\n',
+                        QByteArray("\tdownload started\tsource names from 0001 to 0004\n"),
+                        QByteArray("\tdownload ended\t4 names asked, 4 came back\n"),
+                        "\tfile written\t" + m_window->panelState().sourceFile.toUtf8() + '\n',
+                        QByteArray("\tclosed\tby the operator\n")}) {
+        QVERIFY2(text.contains(link.toUtf8() + wanted), wanted.constData());
+    }
+
+    // The same download against the log.
+    m_sim = std::make_unique<SimulatorProcess>(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(QFile::remove(m_window->panelState().sourceFile));
+    QVERIFY(startSimulator({QStringLiteral("--replay"), logPath}, false));
+    TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
+    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile), recorded);
+    QVERIFY2(m_sim->output().contains(QStringLiteral("replay: answered")),
+             qPrintable(m_sim->output()));
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -53,12 +53,16 @@ struct PanelOptions
     QCommandLineOption files{QStringLiteral("files"),
                              tr("Writes the names and list files in <folder>."),
                              QStringLiteral("folder")};
+    QCommandLineOption log{QStringLiteral("log"),
+                           tr("Appends a line for each event of the session to <file> (see "
+                              "rtrpanel(1)); off unless asked for."),
+                           QStringLiteral("file")};
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(
             tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
-        parser.addOptions({help, version, host, port, serial, files});
+        parser.addOptions({help, version, host, port, serial, files, log});
         // The toolkit's options are single-dash words (-platform, -style=fusion).
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     }
@@ -163,6 +167,12 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
                            .arg(parser.value(files)));
         }
         line.filesFolder = folder;
+    }
+    if (parser.isSet(options.log)) {
+        if (parser.value(options.log).isEmpty()) {
+            return bad(tr("--log takes the path of a file."));
+        }
+        line.logFile = parser.value(options.log);
     }
     return line;
 }

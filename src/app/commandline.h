@@ -13,6 +13,7 @@ struct CommandLine
     std::optional<QString> host;
     std::optional<quint16> port;
     std::optional<int> serialPort;
+    QString logFile;         // empty: no session log
     bool styleGiven = false; // -style: the toolkit's own option, in place of the panel's style
 };
 

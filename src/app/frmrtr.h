@@ -7,10 +7,12 @@
 #include "core/namesfilewriter.h"
 #include "core/namesrun.h"
 #include "core/porttables.h"
+#include "core/sessionlog.h"
 #include "core/validation.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -42,6 +44,9 @@ public:
     void applyCommandLine(const CommandLine &line);
     // Tests run the panel at a faster pace.
     void setMonitorIntervals(const MonitorIntervals &intervals);
+    // Each event from now on is logged there (nothing when null); the log outlives the window or
+    // is taken away first. A log that fails is told once and dropped.
+    void setSessionLog(SessionLog *log);
 
     // The links and timers inside the window, for tests and benchmarks to watch and steer.
     struct Internals
@@ -107,8 +112,11 @@ private:
     void keepReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
+    // The same, waiting for the operator: for what the operator just did.
+    void reportErrorNow(const QString &text);
 
     // TCP link.
+    void closeTcp();
     void onConnectClicked();
     void onCloseClicked();
     void onStatusTick();
@@ -131,6 +139,12 @@ private:
     void finishDownload(Download &download);
     void namesFileWritten(const Download &download);
 
+    // The session log, when there is one.
+    QString logLink() const;
+    void logLinkEnded();
+    void logEvent(const QString &event, const QString &detail = QString());
+    void logTraffic(sessionlog::Direction direction, QByteArrayView bytes);
+
     // Router list files.
     void onMakeClicked();
     void listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
@@ -142,6 +156,9 @@ private:
     // The files are written on a thread of their own, so that the disk never holds the window.
     FileWorker *m_files;
     FileWorker::Ticket m_listFilesTicket = 0;
+    QStringList m_listFilePaths;
+    SessionLog *m_log = nullptr;
+    bool m_serialOpenLogged = false;
     TcpControl *m_tcp;
     SerialControl *m_serial;
     toolkit::Timer *timeStat;

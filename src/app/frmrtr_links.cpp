@@ -81,6 +81,7 @@ bool frmRTR::sendCommand(const QByteArray &text)
         // Not shown as sent: the Transmit area keeps the last command that did go out.
         return false;
     }
+    logTraffic(sessionlog::Direction::Sent, text);
     showTransmitted(text);
     return true;
 }
@@ -129,12 +130,29 @@ void frmRTR::clearReceivedLabels()
 
 void frmRTR::reportError(const QString &text)
 {
+    logEvent(QStringLiteral("message"), text);
     toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
+}
+
+void frmRTR::reportErrorNow(const QString &text)
+{
+    logEvent(QStringLiteral("message"), text);
+    toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle, text);
+}
+
+void frmRTR::closeTcp()
+{
+    const TcpState before = m_tcp->state();
+    m_tcp->close();
+    if (before == TcpState::Connected || before == TcpState::Connecting ||
+        before == TcpState::ResolvingHost) {
+        logEvent(QStringLiteral("closed"), tr("by the operator"));
+    }
 }
 
 void frmRTR::onConnectClicked()
 {
-    m_tcp->close();
+    closeTcp();
     const QString host = trimSpaces(txtIP->text());
     const std::optional<qint32> port = numtext::toLong(numtext::readNumberPrefix(txtPort->text()));
     if (!port || *port < kLowestTcpPort || *port > kHighestTcpPort) {
@@ -152,12 +170,13 @@ void frmRTR::onConnectClicked()
     }
     m_tcp->setRemoteHost(host);
     m_tcp->setRemotePort(static_cast<quint16>(*port));
+    logEvent(QStringLiteral("connecting"));
     m_tcp->connectToRouter();
 }
 
 void frmRTR::onCloseClicked()
 {
-    m_tcp->close();
+    closeTcp();
 }
 
 void frmRTR::onStatusTick()
@@ -176,18 +195,19 @@ void frmRTR::onStatusTick()
 void frmRTR::onTcpDataArrival()
 {
     const QByteArray data = m_tcp->takeData();
+    logTraffic(sessionlog::Direction::Received, data);
     keepReceived(data);
     showArrival(data);
 }
 
 void frmRTR::onPortClicked()
 {
-    auto fail = [this] {
-        toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle,
-                                 m_serial->errorDescription());
-    };
-    if (m_serial->isPortOpen() && !m_serial->setPortOpen(false)) {
-        return fail();
+    auto fail = [this] { reportErrorNow(m_serial->errorDescription()); };
+    if (m_serial->isPortOpen()) {
+        if (!m_serial->setPortOpen(false)) {
+            return fail();
+        }
+        logEvent(QStringLiteral("port closed"));
     }
     m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
     QString why;
@@ -196,18 +216,23 @@ void frmRTR::onPortClicked()
                               cmbSize->currentIndex(), cmbStop->currentIndex()},
                              &why);
     if (!settings) {
-        toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle, why);
+        reportErrorNow(why);
         return;
     }
     m_serial->setSettings(*settings);
     if (!m_serial->setPortOpen(true)) {
         return fail();
     }
+    m_serialOpenLogged = true;
+    logEvent(QStringLiteral("port opened"));
 }
 
 void frmRTR::onPortTick()
 {
     const bool open = m_serial->isPortOpen();
+    if (!open && std::exchange(m_serialOpenLogged, false)) {
+        logEvent(QStringLiteral("error"), m_serial->closeReason());
+    }
     lblPort->setText(open ? kOpenCaption : kClosedCaption);
     lblPort->setToolTip(m_serial->closeReason());
     cmdTake->setEnabled(open);
@@ -219,6 +244,9 @@ void frmRTR::onPortTick()
 std::optional<QByteArray> frmRTR::readSerialInput()
 {
     std::optional<QByteArray> input = m_serial->takeInput();
+    if (input && !input->isEmpty()) {
+        logTraffic(sessionlog::Direction::Received, *input);
+    }
     if (const qint64 dropped = m_serial->takeDroppedCount(); dropped > 0) {
         // A flood loses bytes on every tick: one box, counting them all, rather than a stack.
         const bool open = m_serialLossBox && m_serialLossBox->isVisible();
@@ -227,6 +255,7 @@ std::optional<QByteArray> frmRTR::readSerialInput()
                                 "bytes were already waiting to be read.")
                                  .arg(QString::number(m_serialLossShown),
                                       QString::number(SerialControl::kInputLimit));
+        logEvent(QStringLiteral("message"), text);
         if (open) {
             m_serialLossBox->setText(text);
         } else {

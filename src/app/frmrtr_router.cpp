@@ -27,6 +27,11 @@ void frmRTR::startDownload(Download &download)
     // Every step is attempted; none of their failures stops the start. The last run's file, if
     // it is still being written, is given up: the start removes it in any case.
     download.writer->discard(*download.file);
+    logEvent(
+        QStringLiteral("download started"),
+        tr("%1 names from %2 to %3")
+            .arg(download.kind == NamesDownload::Kind::Source ? tr("source") : tr("destination"),
+                 download.startList->currentText(), download.endList->currentText()));
     m_names.start(download.kind, download.startList->currentIndex());
     m_state.receiveBuffer.clear();
     m_serial->setInputCount(0);
@@ -85,6 +90,17 @@ void frmRTR::namesFileWritten(const Download &download)
     // What the start could not remove is still at the path: the operator must not take it for
     // this download's names.
     const PathEntry left = written.leftAtPath();
+    logEvent(QStringLiteral("download ended"),
+             tr("%1 names asked, %2 came back")
+                 .arg(QString::number(asked), QString::number(written.lines())));
+    if (!written.error().isEmpty()) {
+        logEvent(QStringLiteral("file failed"),
+                 written.path() + QStringLiteral(": ") + written.error());
+    } else if (written.hadFile()) {
+        logEvent(QStringLiteral("file written"), written.path());
+    } else {
+        logEvent(QStringLiteral("no file"), written.path());
+    }
     if (!written.error().isEmpty()) {
         QString old;
         if (left == PathEntry::File) {

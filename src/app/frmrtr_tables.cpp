@@ -18,6 +18,7 @@ std::optional<tables::Duplicate> frmRTR::validateAssignments()
     // The box breaks the lines at the message's carriage returns.
     QString text = tables::duplicateMessage(*duplicate);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    logEvent(QStringLiteral("message"), text);
     toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
     progBar->setValue(0);
     return duplicate;
@@ -31,7 +32,12 @@ void frmRTR::onMakeClicked()
     if (duplicated) {
         return;
     }
-    m_listFilesTicket = m_files->writeFiles(tables::listFilesToWrite(m_tables, m_filesFolder));
+    const std::vector<FileToWrite> files = tables::listFilesToWrite(m_tables, m_filesFolder);
+    m_listFilePaths.clear();
+    for (const FileToWrite &file : files) {
+        m_listFilePaths.append(file.path);
+    }
+    m_listFilesTicket = m_files->writeFiles(files);
 }
 
 void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result)
@@ -40,7 +46,12 @@ void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &r
         return;
     }
     m_listFilesTicket = 0;
-    if (!result.path.isEmpty()) {
+    if (result.path.isEmpty()) {
+        for (const QString &path : std::as_const(m_listFilePaths)) {
+            logEvent(QStringLiteral("file written"), path);
+        }
+    } else {
+        logEvent(QStringLiteral("file failed"), result.path + QStringLiteral(": ") + result.error);
         reportError(
             tr("The list file \"%1\" could not be written: %2").arg(result.path, result.error));
     }

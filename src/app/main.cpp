@@ -2,6 +2,7 @@
 #include "app/frmrtr.h"
 #include "app/look.h"
 #include "app/version.h"
+#include "core/sessionlog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,6 +44,16 @@ int main(int argc, char *argv[])
         QApplication::setStyle(kPanelStyle);
     }
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
+    // Made before the window, so that it outlives it and logs until the end.
+    std::unique_ptr<SessionLog> log;
+    if (!line.logFile.isEmpty()) {
+        QString why;
+        log = SessionLog::open(line.logFile, &why);
+        if (!log) {
+            return finish({2, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
+                                  .arg(line.logFile, why)});
+        }
+    }
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (programFolder.isEmpty() && line.filesFolder.isEmpty()) {
         QMessageBox::critical(nullptr, kErrorTitle,
@@ -61,11 +72,17 @@ int main(int argc, char *argv[])
     // Elsewhere a window cannot leave the taskbar and stay in the window switcher (README).
     QWidget *const windowOwner = nullptr;
 #endif
-    frmRTR window(
+    const QString filesFolder =
         filesFolderFor(line, programFolder, installFolders(),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
-        windowOwner);
+                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    frmRTR window(filesFolder, windowOwner);
     window.applyCommandLine(line);
+    if (log) {
+        log->event(QStringLiteral("-"), QStringLiteral("log opened"),
+                   QStringLiteral("rtrpanel %1; command line: %2; files folder: %3")
+                       .arg(QLatin1String(kVersionText), rawArguments.join(u' '), filesFolder));
+        window.setSessionLog(log.get());
+    }
     window.show();
     if (windowOwner) {
         QObject::connect(window.windowHandle(), &QWindow::visibleChanged, &app, [](bool visible) {

@@ -13,11 +13,14 @@ TcpControl::TcpControl(QObject *parent)
     connect(m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
             dropSocket();
-            m_ended = Ended::Failed;
             m_lastError = tr("Connection timed out");
+            end(Ended::Failed);
         }
     });
-    connect(m_socket, &QTcpSocket::connected, m_connectTimer, &QTimer::stop);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_connectTimer->stop();
+        Q_EMIT connected();
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] {
         if (m_socket->bytesAvailable() > 0) {
             Q_EMIT dataArrived(m_socket->bytesAvailable());
@@ -27,7 +30,7 @@ TcpControl::TcpControl(QObject *parent)
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         deliverPending();
         if (m_ended == Ended::No) {
-            m_ended = Ended::PeerClosed;
+            end(Ended::PeerClosed);
         }
     });
 }
@@ -122,8 +125,17 @@ void TcpControl::onError()
     // reached only after everything the peer sent has been handed on.
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
         deliverPending();
-        m_ended = Ended::PeerClosed;
+        end(Ended::PeerClosed);
         return;
     }
-    m_ended = Ended::Failed;
+    end(Ended::Failed);
+}
+
+void TcpControl::end(Ended how)
+{
+    const bool first = m_ended == Ended::No;
+    m_ended = how;
+    if (first) {
+        Q_EMIT ended();
+    }
 }

@@ -27,6 +27,8 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout);
     void setRemoteHost(const QString &host) { m_host = host; }
     void setRemotePort(quint16 port) { m_port = port; }
+    QString remoteHost() const { return m_host; }
+    quint16 remotePort() const { return m_port; }
 
     void connectToRouter();
     void close();
@@ -40,11 +42,16 @@ public:
 
 Q_SIGNALS:
     void dataArrived(qint64 bytesTotal);
+    void connected();
+    // The connection or the attempt ended by itself: the peer closed it, or it failed
+    // (lastError() says why). Not after close().
+    void ended();
 
 private:
     enum class Ended { No, PeerClosed, Failed };
 
     void onError();
+    void end(Ended how);
     void deliverPending();
     void dropSocket();
 

@@ -108,6 +108,8 @@ public:
 
     SimRouter router;
     void setStallTimeout(int ms) { m_stallMs = ms; }
+    // Answers from a session log first.
+    void setReplay(ReplayScript script) { m_replay = std::move(script); }
 
     std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close,
                                   std::function<qint64()> unsent = {})
@@ -154,11 +156,7 @@ public:
             } else if (!m_quiet) {
                 ++session.unprinted;
             }
-            session.outbox->reply(router.answer(command, [](char level, int dest, int source) {
-                say(QStringLiteral("crosspoint %1: destination %2 <- source %3")
-                        .arg(QString(QChar::fromLatin1(level)), QString::number(dest),
-                             QString::number(source)));
-            }));
+            session.outbox->reply(answer(command));
             if (m_faults.closeAfter > 0 && ++session.commands >= m_faults.closeAfter) {
                 say(QStringLiteral("%1: closing after %2 commands")
                         .arg(session.name)
@@ -168,6 +166,23 @@ public:
                 return;
             }
         }
+    }
+
+    QByteArray answer(const QByteArray &command)
+    {
+        if (m_replay) {
+            if (std::optional<QByteArray> recorded = m_replay->answer(command)) {
+                say(QStringLiteral("replay: answered %1 from the log").arg(describeBytes(command)));
+                return *recorded;
+            }
+            say(QStringLiteral("replay: %1 has no answer left in the log: the usual answer")
+                    .arg(describeBytes(command)));
+        }
+        return router.answer(command, [](char level, int dest, int source) {
+            say(QStringLiteral("crosspoint %1: destination %2 <- source %3")
+                    .arg(QString(QChar::fromLatin1(level)), QString::number(dest),
+                         QString::number(source)));
+        });
     }
 
     // The link has input for a turn of its own (or its backlog went down).
@@ -294,8 +309,26 @@ private:
     QTimer *m_noise = nullptr;
     FaultOptions m_faults;
     bool m_quiet;
+    std::optional<ReplayScript> m_replay;
     QList<std::shared_ptr<Session>> m_sessions;
 };
+
+ReplayScript readReplay(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        usageError(
+            QStringLiteral("cannot read the session log %1: %2").arg(path, file.errorString()));
+    }
+    QString why;
+    std::optional<ReplayScript> script = ReplayScript::read(file.readAll(), &why);
+    if (!script) {
+        usageError(QStringLiteral("%1: %2").arg(path, why));
+    }
+    say(QStringLiteral("replay: %1 commands from %2")
+            .arg(QString::number(script->commandCount()), path));
+    return std::move(*script);
+}
 
 QStringList readNames(const QString &path)
 {
@@ -551,6 +584,11 @@ int main(int argc, char *argv[])
          QStringLiteral("Stop unasked traffic after <s> seconds (default: never)."),
          QStringLiteral("s")},
         {QStringLiteral("quiet"), QStringLiteral("Do not print each command received.")},
+        {QStringLiteral("replay"),
+         QStringLiteral("Answer each command with what the panel's session log <file> recorded "
+                        "after it, in turn; a command the log does not hold gets the usual "
+                        "answer."),
+         QStringLiteral("file")},
         {QStringLiteral("unread-timeout"),
          QStringLiteral("Drop a client whose replies pile up unread when it takes none of them "
                         "for <ms> (default %1).")
@@ -596,6 +634,9 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("destinations"))) {
         sim.router.setDestinationNames(readNames(parser.value(QStringLiteral("destinations"))));
+    }
+    if (parser.isSet(QStringLiteral("replay"))) {
+        sim.setReplay(readReplay(parser.value(QStringLiteral("replay"))));
     }
     if (!parser.isSet(QStringLiteral("no-tcp"))) {
         listenTcp(sim, parser);

@@ -1,5 +1,7 @@
 #include "protocol.h"
 
+#include "core/sessionlog.h"
+
 #include <cstring>
 #include <utility>
 
@@ -163,4 +165,42 @@ QString describeBytes(const QByteArray &bytes)
     return bytes.size() > kShownBytes
                ? shown + QStringLiteral(" ... (%1 bytes in all)").arg(bytes.size())
                : shown;
+}
+
+std::optional<ReplayScript> ReplayScript::read(QByteArrayView log, QString *why)
+{
+    ReplayScript script;
+    CommandReader reader;
+    QByteArray lastCommand;
+    qsizetype number = 0;
+    for (const QByteArrayView line : log.toByteArray().split('\n')) {
+        ++number;
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const std::optional<sessionlog::Record> record = sessionlog::parseLine(line);
+        if (!record) {
+            *why = QStringLiteral("line %1 of the log is not a line of a session log").arg(number);
+            return std::nullopt;
+        }
+        if (record->event == "sent") {
+            for (const QByteArray &command : reader.feed(record->bytes)) {
+                script.m_answers[command].append(QByteArray());
+                lastCommand = command;
+            }
+        } else if (record->event == "received" && !lastCommand.isEmpty()) {
+            script.m_answers[lastCommand].last() += record->bytes;
+        }
+    }
+    return script;
+}
+
+std::optional<QByteArray> ReplayScript::answer(const QByteArray &command)
+{
+    const auto recorded = m_answers.constFind(command);
+    qsizetype &given = m_given[command];
+    if (recorded == m_answers.constEnd() || given >= recorded->size()) {
+        return std::nullopt;
+    }
+    return recorded->at(given++);
 }

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <array>
 #include <functional>
+#include <optional>
 
 // The simulated router: names, the crosspoints of eight levels, and the replies to commands.
 //
@@ -62,3 +65,22 @@ private:
 // first kShownBytes bytes, then how long it was.
 inline constexpr qsizetype kShownBytes = 64;
 QString describeBytes(const QByteArray &bytes);
+
+// A session log played back from the router's side: each command the panel sent, with the bytes
+// that came back after it, up to the next command. A command the log holds several times gets its
+// answers in turn.
+class ReplayScript
+{
+public:
+    // From the whole text of a log; nothing, with one sentence naming the line in why, when a
+    // line is not a log line.
+    static std::optional<ReplayScript> read(QByteArrayView log, QString *why);
+    // The next recorded answer to a command (with its carriage return), or nothing when the log
+    // holds no more answers to it.
+    std::optional<QByteArray> answer(const QByteArray &command);
+    qsizetype commandCount() const { return m_answers.size(); }
+
+private:
+    QHash<QByteArray, QList<QByteArray>> m_answers;
+    QHash<QByteArray, qsizetype> m_given;
+};

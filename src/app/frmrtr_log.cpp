@@ -1,0 +1,57 @@
+// The window's session log: what it writes for each event, when a log was asked for.
+#include "app/frmrtr.h"
+
+#include "core/serialsettings.h"
+#include "links/serialcontrol.h"
+#include "links/tcpcontrol.h"
+
+void frmRTR::setSessionLog(SessionLog *log)
+{
+    if (m_log) {
+        disconnect(m_log, nullptr, this, nullptr);
+    }
+    m_log = log;
+    if (!m_log) {
+        return;
+    }
+    connect(m_log, &SessionLog::failed, this, [this](const QString &reason) {
+        const QString path = m_log->path();
+        setSessionLog(nullptr);
+        reportError(tr("The session log \"%1\" could not be written: %2. Nothing more is logged.")
+                        .arg(path, reason));
+    });
+}
+
+void frmRTR::logLinkEnded()
+{
+    if (m_tcp->state() == TcpState::Error) {
+        logEvent(QStringLiteral("error"), m_tcp->lastError());
+    } else {
+        logEvent(QStringLiteral("closed"), tr("by the router"));
+    }
+}
+
+QString frmRTR::logLink() const
+{
+    if (m_state.useTcp) {
+        return QStringLiteral("tcp %1:%2")
+            .arg(m_tcp->remoteHost(), QString::number(m_tcp->remotePort()));
+    }
+    return QStringLiteral("serial %1 %2 %3")
+        .arg(QString::number(m_serial->portNumber()), m_serial->deviceName(m_serial->portNumber()),
+             serialSettingsText(m_serial->settings()));
+}
+
+void frmRTR::logEvent(const QString &event, const QString &detail)
+{
+    if (m_log) {
+        m_log->event(logLink(), event, detail);
+    }
+}
+
+void frmRTR::logTraffic(sessionlog::Direction direction, QByteArrayView bytes)
+{
+    if (m_log) {
+        m_log->traffic(logLink(), direction, bytes);
+    }
+}

@@ -1,0 +1,210 @@
+#include "core/hexdump.h"
+#include "core/sessionlog.h"
+#include "files.h"
+#include "trywait.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+class TestSessionLog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void escapesRoundTrip_data();
+    void escapesRoundTrip();
+    void brokenLinesAreRefused_data();
+    void brokenLinesAreRefused();
+    void trafficAndEventLines();
+    void rotatesAtTheFileBound();
+    void floodIsCountedNotLogged();
+    void missingFolderIsRefused();
+    void failedWriteIsToldOnce();
+};
+
+void TestSessionLog::escapesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("command") << QByteArray(".RS1\r") << QByteArray(".RS1\\r");
+    QTest::newRow("reply") << QByteArray("Camera 1\r\n") << QByteArray("Camera 1\\r\\n");
+    QTest::newRow("backslash and tab") << QByteArray("a\\b\tc") << QByteArray("a\\\\b\\tc");
+    QTest::newRow("NUL, DEL, high bytes")
+        << QByteArray("\0\x7F\x80\xE9\xFF", 5) << QByteArray("\\x00\\x7F\\x80\\xE9\\xFF");
+    QByteArray every;
+    for (int code = 0; code < 256; ++code) {
+        every += char(code);
+    }
+    QTest::newRow("every byte") << every << QByteArray();
+}
+
+void TestSessionLog::escapesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, text);
+    const QByteArray escaped = sessionlog::escaped(bytes);
+    if (!text.isEmpty()) {
+        QCOMPARE(escaped, text);
+    }
+    // One event stays one line, and one field.
+    QVERIFY(!escaped.contains('\n') && !escaped.contains('\r') && !escaped.contains('\t'));
+    QCOMPARE(sessionlog::unescaped(escaped), std::optional<QByteArray>(bytes));
+}
+
+void TestSessionLog::brokenLinesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("no fields") << QByteArray("hello");
+    QTest::newRow("no event") << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23");
+    QTest::newRow("received, no text")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived");
+    QTest::newRow("lone backslash")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\tsent\tab\\\t61  62  ");
+    QTest::newRow("short hex escape")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x4\t4  ");
+    QTest::newRow("signed hex escape")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x+4\t4  ");
+}
+
+void TestSessionLog::brokenLinesAreRefused()
+{
+    QFETCH(QByteArray, line);
+    QVERIFY(!sessionlog::parseLine(line));
+}
+
+void TestSessionLog::trafficAndEventLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QVERIFY(writeFile(path, "an older line\n"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    const QString link = QStringLiteral("tcp 127.0.0.1:23");
+    log->traffic(link, sessionlog::Direction::Sent, ".SVAB10,5\r");
+    log->traffic(link, sessionlog::Direction::Received, QByteArray("OK\r\n\0\xFF", 6));
+    log->event(link, QStringLiteral("message"), QStringLiteral("two\nlines"));
+    log.reset(); // everything asked for is written
+
+    const QList<QByteArray> lines = fileBytes(path)->split('\n');
+    QCOMPARE(lines.size(), 5); // the older line stays: the log appends
+    QCOMPARE(lines[0], QByteArray("an older line"));
+    const QRegularExpression time(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+    for (int i = 1; i <= 3; ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        QVERIFY2(time.match(QString::fromLatin1(fields[0])).hasMatch(), lines[i].constData());
+        QCOMPARE(fields[1], link.toUtf8());
+    }
+    QCOMPARE(lines[1].split('\t').mid(2),
+             (QList<QByteArray>{"sent", ".SVAB10,5\\r", hexDump(".SVAB10,5\r")}));
+    QCOMPARE(lines[2].split('\t').mid(2),
+             (QList<QByteArray>{"received", "OK\\r\\n\\x00\\xFF", "4F  4B  D  A  0  FF  "}));
+    QCOMPARE(lines[3].split('\t').mid(2), (QList<QByteArray>{"message", "two lines"}));
+    const std::optional<sessionlog::Record> received = sessionlog::parseLine(lines[2]);
+    QVERIFY(received);
+    QCOMPARE(received->bytes, QByteArray("OK\r\n\0\xFF", 6));
+}
+
+void TestSessionLog::rotatesAtTheFileBound()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    constexpr qint64 kBound = 4096;
+    log->setFileBound(kBound);
+    for (int i = 0; i < 400; ++i) {
+        log->event(QStringLiteral("-"), QStringLiteral("event"),
+                   QStringLiteral("number %1").arg(i));
+    }
+    log.reset();
+    for (const QString &name : {QStringLiteral("session.log"), QStringLiteral("session.log.1"),
+                                QStringLiteral("session.log.4")}) {
+        const std::optional<QByteArray> bytes = fileBytes(dir.filePath(name));
+        QVERIFY2(bytes, qPrintable(name));
+        QVERIFY2(bytes->size() <= kBound, qPrintable(name));
+        QVERIFY2(bytes->endsWith('\n'), qPrintable(name)); // lines are never split
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("session.log.5"))));
+    QVERIFY(fileBytes(path)->endsWith("\tevent\tnumber 399\n"));
+    // The older files hold the lines just before, in order.
+    const QList<QByteArray> newer = fileBytes(path)->split('\n');
+    const QList<QByteArray> older = fileBytes(path + QStringLiteral(".1"))->split('\n');
+    const int first = newer.constFirst().split(' ').constLast().toInt();
+    QVERIFY(older[older.size() - 2].endsWith(" " + QByteArray::number(first - 1)));
+}
+
+void TestSessionLog::floodIsCountedNotLogged()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    // 4 MiB in one go: far past a second's bound, however slow the machine.
+    const QByteArray chunk(4096, 'N');
+    constexpr int kChunks = 1024;
+    for (int i = 0; i < kChunks; ++i) {
+        log->traffic(QStringLiteral("tcp 127.0.0.1:23"), sessionlog::Direction::Received, chunk);
+    }
+    log.reset();
+    qint64 logged = 0;
+    qint64 counted = 0;
+    qint64 logBytes = 0;
+    for (const QByteArray &line : fileBytes(path)->split('\n')) {
+        logBytes += line.size() + 1;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 3 && fields[2] == "received") {
+            logged += chunk.size();
+        } else if (fields.size() > 3 && fields[2] == "not logged") {
+            QVERIFY2(fields[3].endsWith(" bytes received, not logged"), fields[3].constData());
+            counted += fields[3].split(' ').constFirst().toLongLong();
+        }
+    }
+    QVERIFY(logged > 0);
+    QCOMPARE(logged + counted, qint64(kChunks) * chunk.size());
+    // A second's bound, twice at most if the loop ran across a second's end.
+    QVERIFY2(logBytes <= 2 * SessionLog::kSecondBound + 4096,
+             qPrintable(QString::number(logBytes)));
+}
+
+void TestSessionLog::missingFolderIsRefused()
+{
+    QTemporaryDir dir;
+    QString why;
+    QVERIFY(!SessionLog::open(dir.filePath(QStringLiteral("no such folder/session.log")), &why));
+    QCOMPARE(why, noSuchFolderReason());
+}
+
+void TestSessionLog::failedWriteIsToldOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
+    TestDisk disk(dir.filePath(QStringLiteral("small")), TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    QString why;
+    auto log = SessionLog::open(QDir(disk.path()).filePath(QStringLiteral("session.log")), &why);
+    QVERIFY2(log, qPrintable(why));
+    QSignalSpy failed(log.get(), &SessionLog::failed);
+    // Events are never dropped by the flood bound, so these fill the disk.
+    const QString detail(1000, u'x');
+    for (int i = 0; i < 200; ++i) {
+        log->event(QStringLiteral("-"), QStringLiteral("event"), detail);
+    }
+    TRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.constFirst().constFirst().toString(), diskFullReason());
+    log->event(QStringLiteral("-"), QStringLiteral("event"), detail);
+    QTest::qWait(50); // a second report would come by now
+    QCOMPARE(failed.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSessionLog)
+#include "tst_sessionlog.moc"
