@@ -8,6 +8,7 @@
 #include "app/frmrtr.h"
 #include "app/look.h"
 #include "core/filewriter.h"
+#include "core/sessionlog.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 #include "linksupport.h"
@@ -26,8 +27,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <vector>
@@ -149,6 +152,24 @@ qint64 noiseSent(SimulatorProcess &sim, int seconds)
     return sent;
 }
 
+// The window logs the session while this lives, when there is a log.
+class LogScope
+{
+public:
+    LogScope(frmRTR &window, SessionLog *log) : m_window(window), m_log(log)
+    {
+        m_window.setSessionLog(m_log);
+    }
+    ~LogScope() { m_window.setSessionLog(nullptr); }
+    LogScope(const LogScope &) = delete;
+    LogScope &operator=(const LogScope &) = delete;
+    const char *suffix() const { return m_log ? ", with --log" : ""; }
+
+private:
+    frmRTR &m_window;
+    SessionLog *m_log;
+};
+
 bool idleCpu(frmRTR &window, int seconds)
 {
     SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
@@ -167,8 +188,9 @@ bool idleCpu(frmRTR &window, int seconds)
     return true;
 }
 
-bool steadyFlood(frmRTR &window)
+bool steadyFlood(frmRTR &window, SessionLog *log)
 {
+    const LogScope logging(window, log);
     QObject scope; // the connections end with this function
     SimulatorProcess flood(QStringLiteral(RTRSIM_PROGRAM));
     if (!flood.start(noise(kFloodRate, kFloodChunk, kFloodSeconds))) {
@@ -199,22 +221,25 @@ bool steadyFlood(frmRTR &window)
                              std::fabs(static_cast<double>(tickTimes[i] - tickTimes[i - 1]) - 500));
         }
     }
-    std::printf("| flood of %d MB/s in %d-byte pieces for %d s: bytes received | %lld of %lld "
+    std::printf("| flood of %d MB/s in %d-byte pieces for %d s%s: bytes received | %lld of %lld "
                 "| all, within 1 s | %s |\n",
-                kFloodRate / 1'000'000, kFloodChunk, kFloodSeconds,
+                kFloodRate / 1'000'000, kFloodChunk, kFloodSeconds, logging.suffix(),
                 static_cast<long long>(received), static_cast<long long>(sent), verdict(complete));
-    std::printf("| CPU per received MB under the flood | %.2f ms | <= %.0f ms | %s |\n", cpuPerMB,
-                kFloodCpuGoalMsPerMB, verdict(cpuPerMB <= kFloodCpuGoalMsPerMB));
-    std::printf("| 500 ms monitor ticks during the flood, worst deviation | %.1f ms | <= %.0f ms | "
-                "%s |\n",
-                worst, kTickGoalMs, verdict(worst <= kTickGoalMs));
+    std::printf("| CPU per received MB under the flood%s | %.2f ms | <= %.0f ms | %s |\n",
+                logging.suffix(), cpuPerMB, kFloodCpuGoalMsPerMB,
+                verdict(cpuPerMB <= kFloodCpuGoalMsPerMB));
+    std::printf(
+        "| 500 ms monitor ticks during the flood%s, worst deviation | %.1f ms | <= %.0f ms | "
+        "%s |\n",
+        logging.suffix(), worst, kTickGoalMs, verdict(worst <= kTickGoalMs));
     closePanel(window);
     return true;
 }
 
 // A router sending one byte every 10 ms: the panel's CPU while it shows the traffic.
-bool trickle(frmRTR &window)
+bool trickle(frmRTR &window, SessionLog *log)
 {
+    const LogScope logging(window, log);
     SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
     if (!router.start(noise(kTrickleRate, 1, kTrickleSeconds + 2)) ||
         !connectPanel(window, router.port())) {
@@ -226,9 +251,9 @@ bool trickle(frmRTR &window)
     wall.start();
     sleepLoop(kTrickleSeconds * 1000);
     const double percent = 100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1e3);
-    std::printf("| a router trickling %d one-byte chunks a second for %d s: the panel's CPU | "
+    std::printf("| a router trickling %d one-byte chunks a second for %d s%s: the panel's CPU | "
                 "%.2f %% of one core | <= %.1f %% | %s |\n",
-                kTrickleRate, kTrickleSeconds, percent, kTrickleGoalPercent,
+                kTrickleRate, kTrickleSeconds, logging.suffix(), percent, kTrickleGoalPercent,
                 verdict(percent <= kTrickleGoalPercent));
     closePanel(window);
     return true;
@@ -359,8 +384,9 @@ bool takeWhileStorageStalls(frmRTR &window)
 }
 
 // idle: the panel's memory before it received anything.
-bool fastFloodMemory(frmRTR &window, double idle)
+bool fastFloodMemory(frmRTR &window, double idle, SessionLog *log)
 {
+    const LogScope logging(window, log);
     SimulatorProcess flood(QStringLiteral(RTRSIM_PROGRAM));
     if (!flood.start(noise(kFastFloodRate, kFastFloodChunk, kFloodSeconds))) {
         return false;
@@ -381,9 +407,10 @@ bool fastFloodMemory(frmRTR &window, double idle)
     const double bound = static_cast<double>(ReceiveBuffer::kDefaultLimit) / (1024 * 1024);
     const double over = peak - idle;
     std::printf("| TCP flood at up to %d MB/s for %d s (%.0f MB taken): peak memory over the idle "
-                "panel | %.1f MiB | <= %.0f + %.0f MiB | %s |\n",
+                "panel%s | %.1f MiB | <= %.0f + %.0f MiB | %s |\n",
                 kFastFloodRate / 1'000'000, kFloodSeconds, static_cast<double>(received) / 1e6,
-                over, bound, kFloodMemoryGoalMiB, verdict(over <= bound + kFloodMemoryGoalMiB));
+                logging.suffix(), over, bound, kFloodMemoryGoalMiB,
+                verdict(over <= bound + kFloodMemoryGoalMiB));
     closePanel(window);
     return true;
 }
@@ -539,9 +566,20 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double idle = residentMiB();
-    if (!fastFloodMemory(window, idle)) {
-        std::fprintf(stderr, "the fast flood did not run\n");
+    QString why;
+    const std::unique_ptr<SessionLog> log =
+        SessionLog::open(dir.filePath(QStringLiteral("session.log")), &why);
+    if (!log) {
+        std::fprintf(stderr, "the session log did not open: %s\n", qPrintable(why));
         return 1;
+    }
+    // Each traffic benchmark without and with a session log, side by side.
+    const std::array<SessionLog *, 2> logs{nullptr, log.get()};
+    for (SessionLog *logged : logs) {
+        if (!fastFloodMemory(window, idle, logged)) {
+            std::fprintf(stderr, "the fast flood did not run\n");
+            return 1;
+        }
     }
     if (!chunkAfterLongOne(window)) {
         std::fprintf(stderr, "the long chunks did not come\n");
@@ -551,13 +589,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the takes under stalled storage did not run\n");
         return 1;
     }
-    if (!steadyFlood(window)) {
-        std::fprintf(stderr, "the steady flood did not run\n");
-        return 1;
+    for (SessionLog *logged : logs) {
+        if (!steadyFlood(window, logged)) {
+            std::fprintf(stderr, "the steady flood did not run\n");
+            return 1;
+        }
     }
-    if (!trickle(window)) {
-        std::fprintf(stderr, "the trickle did not run\n");
-        return 1;
+    for (SessionLog *logged : logs) {
+        if (!trickle(window, logged)) {
+            std::fprintf(stderr, "the trickle did not run\n");
+            return 1;
+        }
     }
     if (!ptyFloodMemory(window)) {
         std::fprintf(stderr, "the serial flood did not run\n");

@@ -125,6 +125,21 @@ std::optional<Record> parseLine(QByteArrayView line)
 
 } // namespace sessionlog
 
+namespace {
+
+// The system's reason without its closing full stop (Windows ends its texts with one): the
+// panel's sentence ends it.
+QString reasonOf(const QFileDevice &file)
+{
+    QString why = file.errorString().trimmed();
+    while (why.endsWith(u'.')) {
+        why.chop(1);
+    }
+    return why;
+}
+
+} // namespace
+
 // Lives on the log's thread: every call that can wait on the disk is made here.
 class SessionLogWriter : public QObject
 {
@@ -134,7 +149,7 @@ public:
     bool open(QString *why)
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            *why = m_file.errorString();
+            *why = reasonOf(m_file);
             return false;
         }
         return true;
@@ -164,7 +179,7 @@ private:
         for (qint64 done = 0; done < line.size();) {
             const qint64 written = m_file.write(line.constData() + done, line.size() - done);
             if (written <= 0) {
-                return m_file.errorString();
+                return reasonOf(m_file);
             }
             done += written;
         }
@@ -181,8 +196,8 @@ private:
         for (int n = SessionLog::kOlderFiles - 1; n >= 1; --n) {
             QFile::rename(older(n), older(n + 1));
         }
-        if (!QFile::rename(path, older(1))) {
-            return QFile(path).errorString();
+        if (QFile current(path); !current.rename(older(1))) {
+            return reasonOf(current);
         }
         QString why;
         return open(&why) ? QString() : why;
