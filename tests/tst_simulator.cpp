@@ -26,6 +26,8 @@ private Q_SLOTS:
     void badOptions();
     void namesFileRefused_data();
     void namesFileRefused();
+    void replayAnswersInTurn();
+    void unreadableReplayRefused();
     void abusiveClientsDoNotStallOthers();
     void outOfDescriptorsWaits();
 };
@@ -173,6 +175,42 @@ void TestSimulator::namesFileRefused()
     QCOMPARE(simulator.exitCode(), 2);
     const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
     QVERIFY2(error.contains(complaint), qPrintable(error));
+}
+
+void TestSimulator::replayAnswersInTurn()
+{
+    const QByteArray log = "2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\tunasked\t\n"
+                           "2026-12-25 10:00:00.100\ttcp 127.0.0.1:23\tsent\t.RS1\\r\t\n"
+                           "2026-12-25 10:00:00.105\ttcp 127.0.0.1:23\treceived\tCam\t\n"
+                           "2026-12-25 10:00:00.106\ttcp 127.0.0.1:23\treceived\t A\\r\\n\t\n"
+                           "2026-12-25 10:00:00.200\ttcp 127.0.0.1:23\tmessage\tA box\n"
+                           "2026-12-25 10:00:00.300\ttcp 127.0.0.1:23\tsent\t.RS1\\r\t\n"
+                           "2026-12-25 10:00:00.305\ttcp 127.0.0.1:23\treceived\tCam B\\r\\n\t\n";
+    QString why;
+    std::optional<ReplayScript> script = ReplayScript::read(log, &why);
+    QVERIFY2(script, qPrintable(why));
+    QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam A\r\n"));
+    QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam B\r\n"));
+    QCOMPARE(script->answer(".RS1\r"), std::nullopt); // no more: the usual answer
+    QCOMPARE(script->answer(".RS2\r"), std::nullopt);
+}
+
+void TestSimulator::unreadableReplayRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("2026-12-25 10:00:00.100\ttcp 127.0.0.1:23\tsent\t.RS1\\r\t\n"
+               "2026-12-25 10:00:00.105\ttcp 127.0.0.1:23\treceived\tbroken\\\t\n");
+    file.close();
+    QProcess simulator;
+    simulator.start(QStringLiteral(RTRSIM_PROGRAM),
+                    {QStringLiteral("--no-tcp"), QStringLiteral("--replay"), path});
+    QVERIFY(simulator.waitForFinished(5000));
+    QCOMPARE(simulator.exitCode(), 2);
+    const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
+    QVERIFY2(error.contains(QStringLiteral("line 2 of the log")), qPrintable(error));
 }
 
 namespace {

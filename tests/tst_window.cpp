@@ -2,6 +2,8 @@
 #include "app/frmrtr.h"
 #include "app/version.h"
 #include "core/hexdump.h"
+#include "core/sessionlog.h"
+#include "files.h"
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
@@ -11,6 +13,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void takeOverTcp();
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
+    void sessionLogOnAFullDisk();
 
 private:
     bool connectTo(quint16 port, QTcpSocket **peer);
@@ -555,6 +559,40 @@ void TestWindow::modeSwitchKeepsConnection()
     click("chkCom(0)");
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestWindow::sessionLogOnAFullDisk()
+{
+    // A log that cannot be written any more: one box with the reason, and the panel goes on.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("small")));
+    testsupport::TestDisk disk(m_dir->filePath(QStringLiteral("small")),
+                               testsupport::TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    QString why;
+    const QString path = QDir(disk.path()).filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    // Each chunk is a line of more than 32 KiB: the third cannot fit on the 64 KiB disk.
+    for (int i = 0; i < 4; ++i) {
+        peer->write(QByteArray(8192, char('a' + i)));
+        TRY_COMPARE(m_window->panelState().receiveBuffer.size(), (i + 1) * 8192);
+    }
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    QCOMPARE(openMessageBoxes().constFirst()->text(),
+             QStringLiteral("The session log \"%1\" could not be written: %2. Nothing more is "
+                            "logged.")
+                 .arg(path, testsupport::diskFullReason()));
+    closeMessageBoxes();
+    peer->write("still here");
+    TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
+    QTest::qWait(50); // time for a second box, which must not come
+    QVERIFY(openMessageBoxes().isEmpty());
+    m_window->setSessionLog(nullptr);
 }
 
 QTEST_MAIN(TestWindow)
