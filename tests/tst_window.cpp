@@ -56,6 +56,7 @@ private Q_SLOTS:
     void largeChunkShownWhole();
     void labelsShowWhatTheWholeChunkShows_data();
     void labelsShowWhatTheWholeChunkShows();
+    void trafficUpdatesRepaintOnlyTheAreas();
     void nextChunkShownAfterALongOne();
     void chunkDueAtClearReachesTheBox();
     void tricklingRouterShownAtScreenRate();
@@ -446,6 +447,35 @@ void TestWindow::labelsShowWhatTheWholeChunkShows()
     hex->setText(QString::fromLatin1(hexDump(chunk.first(qMin(chunk.size(), 512)))));
     QCOMPARE(textShown, text->grab().toImage());
     QCOMPARE(hexShown, hex->grab().toImage());
+}
+
+void TestWindow::trafficUpdatesRepaintOnlyTheAreas()
+{
+    // Each update of the traffic areas used to repaint the frames beneath them too, which cost
+    // more than the areas themselves.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } area, frames;
+    get<QLabel>("lblRX")->installEventFilter(&area);
+    for (const char *frame : {"Frame3", "Frame18"}) {
+        get<QGroupBox>(frame)->installEventFilter(&frames);
+    }
+    m_window->installEventFilter(&frames);
+    m_window->repaint(); // what the connection changed is painted now, before counting
+    area.paints = 0;
+    frames.paints = 0;
+    peer->write("Camera 1\r\n");
+    TRY_VERIFY(area.paints > 0);
+    QCOMPARE(frames.paints, 0);
 }
 
 void TestWindow::nextChunkShownAfterALongOne()

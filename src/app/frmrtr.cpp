@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
@@ -145,6 +146,15 @@ void frmRTR::setUpForm()
     cmdMakeRTR->setToolTip(tables::inputListPath(m_filesFolder, tables::kFirstCheckedRouter) +
                            u'\n' +
                            tables::outputListPath(m_filesFolder, tables::kFirstCheckedRouter));
+
+    // The traffic areas change many times a second: each fills its own background with the colour
+    // the form paints beneath it, so that an update repaints only itself, not the frames under it.
+    for (QWidget *area : std::array<QWidget *, 5>{lblTX, lblTXHex, lblRX, lblRXHex, txtRX}) {
+        QPalette palette = area->palette();
+        palette.setColor(QPalette::Window, this->palette().color(QPalette::Button));
+        area->setPalette(palette);
+        area->setAutoFillBackground(true);
+    }
 
     // One model serves the six number lists; each list keeps its own selection.
     QStringList numbers;
