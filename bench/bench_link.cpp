@@ -87,7 +87,7 @@ double residentMiB()
 }
 
 // Runs the event loop until done() or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms)
+bool waitFor(const std::function<bool()> &done, int ms, int pollMs = 5)
 {
     QElapsedTimer clock;
     clock.start();
@@ -98,7 +98,7 @@ bool waitFor(const std::function<bool()> &done, int ms)
             loop.quit();
         }
     });
-    poll.start(5);
+    poll.start(pollMs);
     loop.exec();
     return done();
 }
@@ -142,13 +142,15 @@ qint64 noiseSent(SimulatorProcess &sim, int seconds)
 {
     static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
     qint64 sent = 0;
+    // Looked for ten times a second: this wait runs beside the CPU figures, and a look every few
+    // milliseconds through the simulator's whole output cost 1.5 ms of them per MB.
     waitFor(
         [&] {
             const auto match = kDone.match(sim.output());
             sent = match.hasMatch() ? match.captured(1).toLongLong() : 0;
             return sent > 0;
         },
-        (seconds + 10) * 1000);
+        (seconds + 10) * 1000, 100);
     return sent;
 }
 
