@@ -13,33 +13,29 @@ namespace sessionlog {
 QByteArray escaped(QByteArrayView bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    QByteArray text;
-    text.reserve(bytes.size());
+    // Written through a pointer: a flood logs a megabyte of this a second.
+    QByteArray text(4 * bytes.size(), Qt::Uninitialized);
+    char *out = text.data();
     for (const char ch : bytes) {
         const auto code = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '\\':
-            text += "\\\\";
-            break;
-        case '\r':
-            text += "\\r";
-            break;
-        case '\n':
-            text += "\\n";
-            break;
-        case '\t':
-            text += "\\t";
-            break;
-        default:
-            if (code >= 0x20 && code < 0x7F) {
-                text += ch;
-            } else {
-                text += "\\x";
-                text += kDigits[code >> 4];
-                text += kDigits[code & 0xF];
-            }
+        const char escape = ch == '\\'   ? '\\'
+                            : ch == '\r' ? 'r'
+                            : ch == '\n' ? 'n'
+                            : ch == '\t' ? 't'
+                                         : 0;
+        if (escape) {
+            *out++ = '\\';
+            *out++ = escape;
+        } else if (code >= 0x20 && code < 0x7F) {
+            *out++ = ch;
+        } else {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = kDigits[code >> 4];
+            *out++ = kDigits[code & 0xF];
         }
     }
+    text.truncate(out - text.data());
     return text;
 }
 
@@ -252,11 +248,9 @@ void SessionLog::traffic(const QString &link, sessionlog::Direction direction, Q
     // A line holds at least the text and three hex characters for each byte: one that cannot
     // fit this second is counted without being made.
     if (m_loggedThisSecond + 4 * bytes.size() <= kSecondBound) {
-        const QByteArray line = QDateTime::currentDateTime()
-                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                                    .toUtf8() +
-                                '\t' + link.toUtf8() + (sent ? "\tsent\t" : "\treceived\t") +
-                                sessionlog::escaped(bytes) + '\t' + hexDump(bytes) + '\n';
+        const QByteArray line = timeText() + '\t' + link.toUtf8() +
+                                (sent ? "\tsent\t" : "\treceived\t") + sessionlog::escaped(bytes) +
+                                '\t' + hexDump(bytes) + '\n';
         if (m_loggedThisSecond + line.size() <= kSecondBound) {
             m_loggedThisSecond += line.size();
             write(line);
@@ -274,15 +268,28 @@ void SessionLog::traffic(const QString &link, sessionlog::Direction direction, Q
 
 void SessionLog::event(const QString &link, const QString &event, const QString &detail)
 {
-    QString line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + u'\t' +
-        link + u'\t' + event;
+    QString line = QString::fromLatin1(timeText()) + u'\t' + link + u'\t' + event;
     if (!detail.isEmpty()) {
         // A sentence stays one line.
         line +=
             u'\t' + QString(detail).replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
     }
     write(line.toUtf8() + '\n');
+}
+
+QByteArray SessionLog::timeText()
+{
+    // The local date and time are made once a second; the milliseconds are added to them.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != m_timeSecond) {
+        m_timeSecond = now / 1000;
+        m_timePrefix = QDateTime::fromSecsSinceEpoch(m_timeSecond)
+                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                           .toLatin1();
+    }
+    const int millisecond = int(now % 1000);
+    return m_timePrefix + '.' + char('0' + millisecond / 100) + char('0' + millisecond / 10 % 10) +
+           char('0' + millisecond % 10);
 }
 
 void SessionLog::sayNotLogged()

@@ -75,6 +75,7 @@ private:
     SessionLog(const QString &path, SessionLogWriter *writer);
     void write(const QByteArray &line);
     void sayNotLogged();
+    QByteArray timeText();
 
     QString m_path;
     QThread m_thread;
@@ -85,4 +86,6 @@ private:
     qint64 m_notLoggedReceived = 0;
     QString m_notLoggedLink;
     bool m_failed = false;
+    qint64 m_timeSecond = -1;
+    QByteArray m_timePrefix;
 };
