@@ -167,7 +167,8 @@ void TestCommandLine::whereFilesGo()
     CommandLine given;
     given.filesFolder = dir.filePath(QStringLiteral("given"));
 
-    // A folder of its own that it can write: as designed, beside the program.
+    // A folder of its own that it can write: beside the program, where a portable copy keeps
+    // its files.
     QCOMPARE(filesFolderFor(plain, program, {installed}, documents), program);
     // Where it was installed (even when that can be written, as by root): the documents.
     QCOMPARE(filesFolderFor(plain, installed, {installed}, documents), fallback);

@@ -55,7 +55,7 @@ QFont fontFor(ControlStyles style)
 void colour(QWidget *widget, ControlStyles style)
 {
     if (!(style & (S::CyanText | S::GreenText | S::BlackBack))) {
-        return; // the inherited palette is the design's
+        return; // the window's palette, as every other control has it
     }
     QPalette palette = widget->palette();
     if (style.testFlag(S::CyanText)) {

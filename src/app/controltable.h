@@ -15,7 +15,8 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 
-// The window's controls, each named as designed. The control table fills every member; a name
+// The window's controls, each under its name in the control table (the name the tests, the
+// pictures and the accessibility tree know it by). The control table fills every member; a name
 // that is not a member does not compile.
 struct FormControls
 {

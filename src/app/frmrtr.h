@@ -24,7 +24,9 @@ class QTimer;
 class SerialControl;
 class TcpControl;
 
-// How often the link monitors and a names download tick: the design's pace unless set.
+// How often the link monitors and a names download tick. Unless set: the status twice a second
+// and the serial port once (an operator sees a change within a second), and one names request
+// every 100 ms, which gives a router's reply a whole tick to come back.
 struct MonitorIntervals
 {
     std::chrono::milliseconds status{500};
@@ -165,7 +167,8 @@ private:
     toolkit::Timer *timePort;
     toolkit::Timer *timeSrc;
     toolkit::Timer *timeDes;
-    // The text box holds a received chunk whole up to this, as a text box of the design does.
+    // The text box holds a received chunk whole up to this, the most a classic text box holds:
+    // far more than any reply, and a bound on what a flood can make it hold.
     static constexpr qsizetype kWholeChunkBound = 65535;
     QTimer *m_arrivalShow;
     QByteArray m_arrivalDue;

@@ -62,9 +62,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 #if defined(Q_OS_WIN)
-    // The window stays out of the taskbar, as designed, and in Alt+Tab: Windows gives no taskbar
-    // button to a window that a hidden window owns. An owned window does not end the program
-    // when it closes, so closing it does that here.
+    // The window stays out of the taskbar (a panel open all shift takes no button there) and in
+    // Alt+Tab: Windows gives no taskbar button to a window that a hidden window owns. An owned
+    // window does not end the program when it closes, so closing it does that here.
     QWidget owner;
     owner.winId();
     QWidget *const windowOwner = &owner;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// States reported by the TCP control, as the monitor reads them, in the design's order.
+// States reported by the TCP control, as the monitor reads them; the order is that of the
+// captions the status label shows (tcpStatus).
 enum class TcpState {
     Closed,
     Open,

@@ -7,9 +7,10 @@
 #include <utility>
 
 // The download of source or destination names: one request a tick, numbers from the start list's
-// pick to the end list's. Both kinds count on one shared counter, as designed: starting one moves
-// the other's count too. The caller does the I/O; this decides what to send and when to stop, and
-// which failures to tell the operator (each kind of failure once a run).
+// pick to the end list's. Both kinds count on one shared counter: starting one moves the other's
+// count too, so that the names files come out as operators' earlier panels wrote them. The
+// caller does the I/O; this decides what to send and when to stop, and which failures to tell
+// the operator (each kind of failure once a run).
 class NamesDownload
 {
 public:

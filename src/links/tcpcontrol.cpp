@@ -121,7 +121,7 @@ void TcpControl::onError()
 {
     m_connectTimer->stop();
     m_lastError = m_socket->errorString();
-    // An ordinary close by the peer also arrives as RemoteHostClosedError: that is state 8,
+    // An ordinary close by the peer also arrives as RemoteHostClosedError: that is PeerClosing,
     // reached only after everything the peer sent has been handed on.
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
         deliverPending();

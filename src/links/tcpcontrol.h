@@ -11,9 +11,9 @@
 class QTcpSocket;
 class QTimer;
 
-// A TCP client that reports its connection as the states 0 to 9 of the link monitor and keeps a
-// finished connection's outcome (8 after the peer closed, 9 after a failed attempt) until Close
-// or the next Connect.
+// A TCP client that reports its connection as a TcpState for the link monitor and keeps a
+// finished connection's outcome (PeerClosing after the peer closed, Error after a failed attempt)
+// until Close or the next Connect, so that the monitor still shows it on its next tick.
 class TcpControl : public QObject
 {
     Q_OBJECT

@@ -32,8 +32,8 @@ template <typename T> T *child(const QObject *window, const char *name)
 
 void click(const QObject *window, const char *name);
 
-// The pace the tests run the panel at: the monitors 25 and 50 times as often as designed,
-// names downloads at the design's pace (a reply has a tick to come in).
+// The pace the tests run the panel at: the monitors 25 and 50 times as often as the panel's own
+// (500 ms and 1 s), names downloads at the panel's own 100 ms (a reply has a tick to come in).
 inline constexpr MonitorIntervals kTestIntervals{
     std::chrono::milliseconds(20), std::chrono::milliseconds(20), std::chrono::milliseconds(100)};
 

@@ -28,7 +28,7 @@ public:
     static constexpr int kLevels = kLevelCount;
 
     SimRouter();
-    // Replaces the first names with the lines of text (one name a line); false when text has none.
+    // Replaces the first names with these, one a port; an empty list leaves the names as they are.
     void setSourceNames(const QStringList &names);
     void setDestinationNames(const QStringList &names);
     QByteArray sourceName(int n) const { return m_sources.at(n - 1); }
