@@ -428,7 +428,7 @@ bool ptyFloodMemory(frmRTR &window)
     window.findChild<QWidget *>(QStringLiteral("chkCom(1)"))->setProperty("checked", true);
     window.findChild<QPushButton *>(QStringLiteral("cmdPort"))->click();
     auto *comm = window.internals().serial;
-    if (!comm->isPortOpen()) {
+    if (!comm->isOpen()) {
         return false;
     }
     // Nobody reads: no Get, no download.
@@ -449,7 +449,7 @@ bool ptyFloodMemory(frmRTR &window)
                 "bound | %.1f MiB | <= %.0f MiB (flat) | %s |\n",
                 kPtyFloodSeconds, growth, kPtyGrowthGoalMiB, verdict(growth <= kPtyGrowthGoalMiB));
     pump.stop();
-    comm->setPortOpen(false);
+    comm->close();
     return true;
 }
 

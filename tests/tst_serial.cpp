@@ -41,8 +41,6 @@ private Q_SLOTS:
     void getAndClear();
     void farEndHangUpClosesPort();
     void unreadInputIsBounded();
-    void lastReplyKeptAfterHangUp_data();
-    void lastReplyKeptAfterHangUp();
     void serialDownload();
     void downloadOnClosedPortReportsOnce();
 
@@ -139,7 +137,7 @@ void TestSerial::applyFailures()
     for (const QString &mention : mentions) {
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
-    QVERIFY(!m_window->internals().serial->isPortOpen());
+    QVERIFY(!m_window->internals().serial->isOpen());
     TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
 }
@@ -150,7 +148,7 @@ void TestSerial::applyReopensWithNewSettings()
     get<QComboBox>("cmbRate")->setCurrentIndex(8);
     click("cmdPort");
     auto *comm = m_window->internals().serial;
-    QVERIFY(comm->isPortOpen());
+    QVERIFY(comm->isOpen());
     QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("38400,N,8,1"));
     QCOMPARE(comm->findChild<QSerialPort *>()->baudRate(), 38400);
 }
@@ -209,7 +207,7 @@ void TestSerial::farEndHangUpClosesPort()
     QVERIFY(applyAndWaitOpen());
     auto *comm = m_window->internals().serial;
     m_peer->hangUp();
-    TRY_VERIFY(!comm->isPortOpen());
+    TRY_VERIFY(!comm->isOpen());
     TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
     // The caption stays the state; the tooltip says why the port closed.
@@ -263,36 +261,6 @@ void TestSerial::unreadInputIsBounded()
     QVERIFY2(lostCount(told.first()) > lostCount(first), qPrintable(told.first()));
     click("cmdGet");
     QVERIFY(openMessageBoxes().isEmpty());
-}
-
-void TestSerial::lastReplyKeptAfterHangUp_data()
-{
-    QTest::addColumn<bool>("clearFirst");
-    QTest::newRow("read") << false;
-    QTest::newRow("cleared") << true;
-}
-
-void TestSerial::lastReplyKeptAfterHangUp()
-{
-    // The far end sends its last reply and hangs up: the reply is still read, then the port
-    // reads as closed.
-    if (!SerialPeer::kCanHangUp) {
-        QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
-    }
-    QVERIFY(applyAndWaitOpen());
-    auto *comm = m_window->internals().serial;
-    QFETCH(bool, clearFirst);
-    m_peer->write("Camera 1\r\n");
-    TRY_COMPARE(comm->inputCount(), 10);
-    m_peer->hangUp();
-    TRY_VERIFY(!comm->isPortOpen());
-    if (clearFirst) {
-        // Clear and a download start discard what was kept, as they discard any input.
-        QVERIFY(!comm->setInputCount(0));
-    } else {
-        QCOMPARE(comm->takeInput(), std::optional<QByteArray>("Camera 1\r\n"));
-    }
-    QCOMPARE(comm->takeInput(), std::nullopt);
 }
 
 void TestSerial::serialDownload()

@@ -202,11 +202,9 @@ void frmRTR::onTcpDataArrival()
 
 void frmRTR::onPortClicked()
 {
-    auto fail = [this] { reportErrorNow(m_serial->errorDescription()); };
-    if (m_serial->isPortOpen()) {
-        if (!m_serial->setPortOpen(false)) {
-            return fail();
-        }
+    if (m_serial->isOpen()) {
+        m_serial->close();
+        m_serialOpenLogged = false;
         logEvent(QStringLiteral("port closed"));
     }
     m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
@@ -219,9 +217,9 @@ void frmRTR::onPortClicked()
         reportErrorNow(why);
         return;
     }
-    m_serial->setSettings(*settings);
-    if (!m_serial->setPortOpen(true)) {
-        return fail();
+    if (!m_serial->open(*settings)) {
+        reportErrorNow(m_serial->errorDescription());
+        return;
     }
     m_serialOpenLogged = true;
     logEvent(QStringLiteral("port opened"));
@@ -229,7 +227,8 @@ void frmRTR::onPortClicked()
 
 void frmRTR::onPortTick()
 {
-    const bool open = m_serial->isPortOpen();
+    const bool open = m_serial->isOpen();
+    // A port that closed by itself (its far end or adapter went).
     if (!open && std::exchange(m_serialOpenLogged, false)) {
         logEvent(QStringLiteral("error"), m_serial->closeReason());
     }
@@ -278,6 +277,6 @@ void frmRTR::onGetClicked()
 
 void frmRTR::onClearClicked()
 {
-    m_serial->setInputCount(0);
+    m_serial->clearInput();
     clearReceivedLabels();
 }

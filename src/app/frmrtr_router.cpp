@@ -34,7 +34,7 @@ void frmRTR::startDownload(Download &download)
                  download.startList->currentText(), download.endList->currentText()));
     m_names.start(download.kind, download.startList->currentIndex());
     m_state.receiveBuffer.clear();
-    m_serial->setInputCount(0);
+    m_serial->clearInput();
     clearReceivedLabels();
     download.timer->setEnabled(true);
     cmdSrcDownload->setEnabled(false);

@@ -2,8 +2,6 @@
 
 #include "links/serialline.h"
 
-#include <QSerialPort>
-
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #endif
@@ -45,8 +43,7 @@ SerialControl::SerialControl(QObject *parent)
     : QObject(parent), m_port(new QSerialPort(this)),
       m_arrivals(new ArrivalWatch(m_port, [this] { takeArrivals(); }))
 {
-    connect(m_port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError error) { onError(error); });
+    connect(m_port, &QSerialPort::errorOccurred, this, &SerialControl::onError);
 }
 
 void SerialControl::takeArrivals()
@@ -59,13 +56,14 @@ void SerialControl::takeArrivals()
     m_input.append(arrived.first(qMin(room, arrived.size())));
 }
 
-void SerialControl::onError(int error)
+void SerialControl::onError(QSerialPort::SerialPortError error)
 {
     // A port whose far end hung up or whose adapter was pulled repeats its error endlessly and
     // stays open: close it on the first one, so the monitor shows it closed. What it had already
     // received is kept for the next read.
     if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
         m_port->isOpen()) {
+        m_errorKind = Error::PortFailed;
         m_error = tr("Port %1 (%2) failed and was closed: %3")
                       .arg(m_portNumber)
                       .arg(m_port->portName(), m_port->errorString());
@@ -87,54 +85,59 @@ QString SerialControl::deviceName(int port) const
     return m_portNameRule ? m_portNameRule(port) : defaultPortDeviceName(port);
 }
 
-bool SerialControl::isPortOpen() const
+bool SerialControl::isOpen() const
 {
     return m_port->isOpen();
 }
 
-bool SerialControl::setPortOpen(bool open)
+void SerialControl::close()
 {
-    if (!open) {
-        m_closeReason.clear();
-        m_inputAfterClose = false;
-        m_input = QByteArray();
-        if (m_port->isOpen()) {
-            m_port->close();
-        }
-        return true;
+    m_closeReason.clear();
+    m_inputAfterClose = false;
+    m_input = QByteArray();
+    if (m_port->isOpen()) {
+        m_port->close();
     }
+}
+
+bool SerialControl::open(const SerialSettings &settings)
+{
     if (m_port->isOpen()) {
         return true;
     }
+    m_settings = settings;
     m_closeReason.clear();
     m_inputAfterClose = false;
     m_input = QByteArray();
     m_dropped = 0;
     const QString device = deviceName(m_portNumber);
     if (device.isEmpty()) {
-        return fail(tr("Port %1 does not exist on this computer.").arg(m_portNumber));
+        return fail(Error::NoSuchPort,
+                    tr("Port %1 does not exist on this computer.").arg(m_portNumber));
     }
     if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOneAndHalfStopBits) {
-        return fail(tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
+        return fail(Error::UnsupportedSettings,
+                    tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
                        "1 or 2 stop bits.")
                         .arg(m_portNumber)
                         .arg(device));
     }
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        return fail(tr("Port %1 (%2) cannot be opened: %3.")
-                        .arg(m_portNumber)
-                        .arg(device, openFailure(*m_port, device)));
+        return fail(Error::OpenFailed, tr("Port %1 (%2) cannot be opened: %3.")
+                                           .arg(m_portNumber)
+                                           .arg(device, openFailure(*m_port, device)));
     }
     if (!applyLineSettings(*m_port, m_settings)) {
         const QString why = m_port->errorString();
         m_port->close();
-        return fail(tr("Port %1 (%2) cannot use the settings %3: %4.")
-                        .arg(m_portNumber)
-                        .arg(device, serialSettingsText(m_settings), why));
+        return fail(Error::SettingsRefused, tr("Port %1 (%2) cannot use the settings %3: %4.")
+                                                .arg(m_portNumber)
+                                                .arg(device, serialSettingsText(m_settings), why));
     }
     m_port->clear();
     m_arrivals->start();
+    m_errorKind = Error::None;
     return true;
 }
 
@@ -158,11 +161,8 @@ bool SerialControl::send(QByteArrayView data)
     return m_port->write(data.data(), data.size()) == data.size();
 }
 
-bool SerialControl::setInputCount(int count)
+bool SerialControl::clearInput()
 {
-    if (count != 0) {
-        return false;
-    }
     // What a failed port kept for its last read goes too.
     m_input = QByteArray();
     m_inputAfterClose = false;
@@ -174,8 +174,9 @@ bool SerialControl::setInputCount(int count)
     return true;
 }
 
-bool SerialControl::fail(const QString &description)
+bool SerialControl::fail(Error kind, const QString &description)
 {
+    m_errorKind = kind;
     m_error = description;
     return false;
 }

@@ -5,16 +5,17 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 
 #include <optional>
 #include <utility>
 
 class ArrivalWatch;
-class QSerialPort;
 
-// A serial port driven by port number, line settings and an open flag. Failures return false and
-// leave a sentence in errorDescription() that names the device and the reason.
+// A serial port by port number: open with line settings, close, read, send. Failures return false
+// and leave their kind in error() and a sentence in errorDescription() that names the device and
+// the reason.
 class SerialControl : public QObject
 {
     Q_OBJECT
@@ -23,16 +24,29 @@ public:
 
     void setPortNumber(qint16 port) { m_portNumber = port; }
     qint16 portNumber() const { return m_portNumber; }
-    // Taken when the port opens next.
-    void setSettings(const SerialSettings &settings) { m_settings = settings; }
+    // The settings of the last open.
     SerialSettings settings() const { return m_settings; }
+
+    enum class Error {
+        None,
+        NoSuchPort,          // no device for the port number on this computer
+        UnsupportedSettings, // settings this system's ports do not offer
+        OpenFailed,          // the system did not open the device (in use, no permission, ...)
+        SettingsRefused,     // the device did not take the settings
+        PortFailed,          // an open port failed (far end hung up, adapter pulled) and was closed
+    };
+    Error error() const { return m_errorKind; }
 
     // The most input that waits to be read: far more than a names reply burst. What arrives
     // beyond it is dropped and counted.
     static constexpr qsizetype kInputLimit = qsizetype(1) * 1024 * 1024;
 
-    bool isPortOpen() const;
-    bool setPortOpen(bool open);
+    bool isOpen() const;
+    // Opens the port numbered portNumber() with these settings; true when it is open (already
+    // open: as it is).
+    bool open(const SerialSettings &settings);
+    // Closes the port and drops what it had received.
+    void close();
     // All that has come in and not been read. After the port failed and closed, what it had
     // received before is still returned once; after that, and whenever the port is not open,
     // empty.
@@ -42,9 +56,9 @@ public:
     bool send(QByteArrayView data);
     // How many bytes wait to be read.
     qsizetype inputCount() const { return m_input.size(); }
-    // Writing 0 discards everything received and not yet read, in the driver and in Qt, and what
-    // a failed port kept, and gives its memory back; false when the port is not open.
-    bool setInputCount(int count);
+    // Discards everything received and not yet read, in the driver and in Qt, and what a failed
+    // port kept, and gives its memory back; false when the port is not open.
+    bool clearInput();
 
     QString errorDescription() const { return m_error; }
     // Why the port last closed by itself (its far end or adapter failed); empty while it is open
@@ -59,14 +73,15 @@ Q_SIGNALS:
     void portNameRuleChanged();
 
 private:
-    bool fail(const QString &description);
+    bool fail(Error kind, const QString &description);
     void takeArrivals();
-    void onError(int error);
+    void onError(QSerialPort::SerialPortError error);
 
     QSerialPort *m_port;
     ArrivalWatch *m_arrivals;
     qint16 m_portNumber = 1;
     SerialSettings m_settings;
+    Error m_errorKind = Error::None;
     QString m_error;
     QString m_closeReason;
     // Input waits here, not in the port's own buffer, whose blocks cost far more than the bytes.
