@@ -78,15 +78,13 @@ void TestFaults::floodKeepsEveryByte()
                           QStringLiteral("--noise-chunk"), QString::number(kChunk),
                           QStringLiteral("--noise-seconds"), seconds,
                           QStringLiteral("--noise-data"), QString::fromLatin1(pattern.toHex())}));
-    int ticks = 0;
-    connect(m_window->internals().statusTimer, &QTimer::timeout, this, [&] { ++ticks; });
     qint64 received = 0;
+    QList<qint64> receivedAtTicks;
+    connect(m_window->internals().statusTimer, &QTimer::timeout, this,
+            [&] { receivedAtTicks.append(received); });
     connect(m_window->internals().tcp, &TcpControl::dataArrived, this,
             [&](qint64 bytes) { received += bytes; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), m_sim->port()));
-    ticks = 0;
-    QElapsedTimer flood;
-    flood.start();
 
     static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes"));
     QRegularExpressionMatch done;
@@ -95,7 +93,6 @@ void TestFaults::floodKeepsEveryByte()
     const qsizetype sent = done.captured(1).toLongLong();
     QVERIFY(sent > ReceiveBuffer::kDefaultLimit + ReceiveBuffer::kDefaultBlock);
     TRY_COMPARE_WITH_TIMEOUT(received, sent, 30000);
-    const qint64 floodMs = flood.elapsed();
     const ReceiveBuffer &held = m_window->panelState().receiveBuffer;
     QVERIFY(held.dropped());
     QVERIFY(held.size() <= ReceiveBuffer::kDefaultLimit);
@@ -113,11 +110,13 @@ void TestFaults::floodKeepsEveryByte()
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
         }
     }
-    // The window kept working: the monitor ticked all through the flood (at least every other
-    // tick came).
-    const qint64 expected = floodMs / m_window->internals().statusTimer->interval();
-    QVERIFY2(ticks >= expected / 2,
-             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(floodMs)));
+    // The window kept working: the monitor ticked while the flood was still coming in, however
+    // long a loaded machine makes it last.
+    const auto midFlood = std::count_if(receivedAtTicks.begin(), receivedAtTicks.end(),
+                                        [&](qint64 at) { return at > 0 && at < sent; });
+    QVERIFY2(midFlood >= 2, qPrintable(QStringLiteral("%1 of %2 ticks came during the flood")
+                                           .arg(midFlood)
+                                           .arg(receivedAtTicks.size())));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
 }
 

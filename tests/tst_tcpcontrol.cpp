@@ -98,8 +98,10 @@ void TestTcpControl::failedAttemptsReadError()
 {
     QFETCH(QString, host);
     QFETCH(bool, refuse);
+    const testsupport::RefusingPort refusing;
     if (refuse) {
-        m_server->close(); // nobody listens on that port now
+        QVERIFY(refusing.port() != 0);
+        m_ws->setRemotePort(refusing.port());
     }
     m_ws->setRemoteHost(host);
     m_ws->connectToRouter();

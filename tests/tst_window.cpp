@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -73,9 +74,7 @@ private:
 
 void TestWindow::init()
 {
-    // The start-up is seen at the design's pace, which also gives it time before the first tick.
-    const bool startUp = qstrcmp(QTest::currentTestFunction(), "startUp") == 0;
-    openWindow({}, startUp ? MonitorIntervals{} : testsupport::kTestIntervals);
+    openWindow();
     m_server = std::make_unique<QTcpServer>();
     QVERIFY(m_server->listen(QHostAddress::LocalHost));
 }
@@ -101,6 +100,9 @@ bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
 
 void TestWindow::startUp()
 {
+    // At the panel's own pace, which also gives the start time before the first tick.
+    closeWindow();
+    openWindow({}, MonitorIntervals{});
     const QString suffix =
         QStringLiteral(" V.%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     QCOMPARE(m_window->windowTitle(),
@@ -297,10 +299,10 @@ void TestWindow::tcpFailedAttempts_data()
 void TestWindow::tcpFailedAttempts()
 {
     QFETCH(QString, host);
-    const quint16 port = m_server->serverPort();
-    m_server->close();
+    const testsupport::RefusingPort refusing;
+    QVERIFY(refusing.port() != 0);
     get<QLineEdit>("txtIP")->setText(host);
-    get<QLineEdit>("txtPort")->setText(QString::number(port));
+    get<QLineEdit>("txtPort")->setText(QString::number(refusing.port()));
     click("cmdConnect");
     TRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
     // The tooltip carries the reason the caption cannot.
@@ -309,7 +311,6 @@ void TestWindow::tcpFailedAttempts()
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
     // The next attempt, to a router that listens, connects as if nothing had failed.
-    QVERIFY(m_server->listen(QHostAddress::LocalHost));
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
@@ -514,9 +515,11 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     // screen's rate, and ends showing the last chunk, as it would without the limit.
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    int arrivals = 0;
-    connect(m_window->internals().tcp, &TcpControl::dataArrived, this, [&] { ++arrivals; });
-    QSignalSpy updates(get<ChunkBox>("txtRX"), &ChunkBox::textChanged);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> updates;
+    connect(get<ChunkBox>("txtRX"), &ChunkBox::textChanged, this,
+            [&] { updates.append(clock.elapsed()); });
     QTimer trickle;
     char next = 'a';
     connect(&trickle, &QTimer::timeout, this, [&] {
@@ -533,9 +536,13 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("z"));
     QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("7A  "));
-    QVERIFY2(
-        arrivals >= 10 && updates.size() < arrivals / 2,
-        qPrintable(QStringLiteral("%1 arrivals, %2 updates").arg(arrivals).arg(updates.size())));
+    // However the bytes came together, no two updates came closer than the 40 ms interval (a
+    // loaded machine only spaces them further; 35 ms allows for the clocks' rounding).
+    for (qsizetype i = 1; i < updates.size(); ++i) {
+        QVERIFY2(
+            updates[i] - updates[i - 1] >= 35,
+            qPrintable(QStringLiteral("updates %1 ms apart").arg(updates[i] - updates[i - 1])));
+    }
 }
 
 void TestWindow::takeOverTcp()

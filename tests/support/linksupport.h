@@ -4,10 +4,12 @@
 #include "files.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -16,7 +18,6 @@
 class QSerialPort;
 class QSocketNotifier;
 class QTcpServer;
-class QTcpSocket;
 
 // Peers for the links: a router on 127.0.0.1, a pseudo-terminal line, the simulator process, and
 // file helpers. Needs no window.
@@ -143,6 +144,19 @@ private:
     qintptr m_socket = -1;
     quint16 m_port = 0;
     std::unique_ptr<QTcpSocket> m_filler;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound, so that no other program or test can take
+// it meanwhile, and not listening.
+class RefusingPort
+{
+public:
+    RefusingPort() { m_socket.bind(QHostAddress::LocalHost, 0); }
+    // 0 when it could not be bound.
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
 };
 
 // The simulated router as a child process on a free port; its console output is kept for the
