@@ -514,7 +514,10 @@ void openPty(Simulator &sim)
     if (!line) {
         runError(why);
     }
-    say(QStringLiteral("serial: pseudo-terminal %1 (open it in the panel)").arg(line->device));
+    // The panel opens devices by port number: a link from one of them reaches this one.
+    say(QStringLiteral("serial: pseudo-terminal %1 (the panel reaches it as port 52 once it is "
+                       "linked there: sudo ln -sf %1 /dev/ttyUSB19)")
+            .arg(line->device));
     *session = sim.open(QStringLiteral("serial"), line->write, [] {});
 }
 
@@ -524,6 +527,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rtrsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RTR_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A simulated router for the control panel.\n\n"
@@ -543,6 +547,7 @@ int main(int argc, char *argv[])
         "says which. Serial: --pty makes a pseudo-terminal and prints the device to open in the\n"
         "panel; --serial opens a real device."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options = {
         {QStringLiteral("address"), QStringLiteral("Listen on <address> (default 127.0.0.1)."),
          QStringLiteral("address"), QStringLiteral("127.0.0.1")},
@@ -601,6 +606,9 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         parser.showHelp(0);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parser.showVersion();
     }
     if (!parser.positionalArguments().isEmpty()) {
         usageError(QStringLiteral("unexpected argument \"%1\"")
