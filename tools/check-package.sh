@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks its desktop entry and metadata, runs lintian on it (any error
-# or warning fails), installs it with apt as an operator would, starts the installed panel, checks that the menu finds its files, and removes
-# the package again.
+# or warning fails), installs it with apt as an operator would, starts the installed panel,
+# checks that the menu finds its files, and removes the package again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/apt.sh
 tools/setup.sh dpkg-dev desktop-file-utils appstream file lintian
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF -DRTR_WERROR=ON
@@ -21,8 +20,8 @@ dpkg-deb --info "$package" | grep -E 'Version|Depends'
 lintian --fail-on error,warning "$package"
 echo "lintian: no error or warning"
 
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$package"
-trap '$sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y routerpanel >/dev/null' EXIT
+apt_get install -y "./$package"
+trap 'apt_get remove -y routerpanel >/dev/null' EXIT
 for file in /usr/bin/rtrpanel /usr/bin/rtrsim "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "/usr/share/icons/hicolor/48x48/apps/$app_id.png" /usr/share/doc/routerpanel/copyright \
