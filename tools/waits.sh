@@ -36,3 +36,72 @@ panel_window() {
     if [ -n "$log" ]; then cat "$log" >&2; fi
     return 1
 }
+
+# start_xvfb: starts Xvfb on a display it picks itself and exports DISPLAY once the server is
+# ready; its pid goes into the caller's pids array.
+start_xvfb() {
+    local ready
+    ready=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        if [ -s "$ready" ]; then
+            export DISPLAY=":$(tr -d '\n' <"$ready")"
+            rm -f "$ready"
+            return 0
+        fi
+        sleep 0.1
+    done
+    rm -f "$ready"
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+# wait_for_line LOG TEXT SECONDS: waits until LOG holds a line with TEXT; fails, showing the log,
+# after SECONDS.
+wait_for_line() {
+    local log=$1 text=$2 seconds=$3
+    for _ in $(seq $((seconds * 10))); do
+        if grep -qF -- "$text" "$log" 2>/dev/null; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "\"$text\" did not come in $log:" >&2
+    cat "$log" >&2
+    return 1
+}
+
+# click_control CENTRES NAME: clicks the centre of the control NAME in the panel's window $wid;
+# CENTRES is what "rtrgrab --centres" printed.
+click_control() {
+    local at
+    at=$(awk -v name="$2" '$1 == name { print $2, $3 }' "$1")
+    [ -n "$at" ] || { echo "no control $2 in $1" >&2; return 1; }
+    # shellcheck disable=SC2086 # the two numbers
+    xdotool mousemove --window "$wid" $at click 1
+}
+
+# settled_picture WINDOW FILE: writes a picture of the window once it is the same as one taken
+# more than a monitor tick (500 ms) before it, so that it shows what the window has settled on,
+# the link monitor's captions included.
+settled_picture() {
+    local wid=$1 file=$2 previous taken
+    previous=$(mktemp --suffix=.png)
+    import -window "$wid" "$previous"
+    taken=$(date +%s%N)
+    for _ in $(seq 100); do
+        import -window "$wid" "$file"
+        if [ $(($(date +%s%N) - taken)) -gt 600000000 ]; then
+            if cmp -s "$previous" "$file"; then
+                rm -f "$previous"
+                return 0
+            fi
+            cp "$file" "$previous"
+            taken=$(date +%s%N)
+        fi
+    done
+    rm -f "$previous"
+    echo "the window did not settle" >&2
+    return 1
+}

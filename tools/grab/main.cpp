@@ -1,6 +1,8 @@
 // Pictures of the panel for comparing its look before and after a change: the window in both
 // connection modes, and every list's opened popup, with the list enabled and disabled.
 // rtrgrab FOLDER writes PNG files there; run it offscreen.
+// rtrgrab --centres prints each control's name and the centre of it in the window's client area,
+// one control a line ("cmdTake 459 454"), for scripts that click the panel.
 #include "app/frmrtr.h"
 #include "app/look.h"
 
@@ -31,8 +33,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(kPanelStyle);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: rtrgrab FOLDER\n");
+        std::fprintf(stderr, "usage: rtrgrab FOLDER | rtrgrab --centres\n");
         return 2;
+    }
+    if (qstrcmp(argv[1], "--centres") == 0) {
+        QTemporaryDir files;
+        frmRTR window(files.path());
+        for (const QWidget *control : window.findChildren<QWidget *>()) {
+            if (!control->objectName().isEmpty()) {
+                const QPoint centre = control->mapTo(&window, control->rect().center());
+                std::printf("%s %d %d\n", qPrintable(control->objectName()), centre.x(),
+                            centre.y());
+            }
+        }
+        return 0;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());

@@ -20,32 +20,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
+start_xvfb
 unset QT_QPA_PLATFORM # the real Windows platform, in a window
 start_wineserver
+# Where to click: the controls' centres, as the Windows build lays them out.
+QT_QPA_PLATFORM=offscreen "$here/wine-run.sh" "$build/rtrgrab.exe" --centres </dev/null |
+    tr -d '\r' >"$work/centres"
 
 "$here/wine-run.sh" "$build/rtrsim.exe" --port 0 </dev/null >"$work/sim.log" 2>&1 &
 pids+=($!)
 port=$(simulator_port "$work/sim.log" 10)
 
-"$here/wine-run.sh" "$panel" --port "$port" </dev/null >"$work/panel.log" 2>&1 &
+# The log is the panel's own account of what it did; Wine shows the Unix files as drive Z:.
+"$here/wine-run.sh" "$panel" --port "$port" --log "Z:$work/panel.log" </dev/null >"$work/panel.out" 2>&1 &
 pids+=($!)
-wid=$(panel_window 15 "$work/panel.log")
-sleep 1
-
-# Client-area pixels of the controls (the window is laid out in twips / 15).
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.3; }
-click 101 182 # Connect
-sleep 1.5     # monitor ticks
-click 459 454 # Take
-sleep 1
-if [ -n "$picture" ]; then
-    import -window "$wid" "$picture"
-fi
-click 99 671  # Download (source names, 0001 to 0001)
-sleep 1.5
+wid=$(panel_window 15 "$work/panel.out")
+click_control "$work/centres" cmdConnect
+wait_for_line "$work/panel.log" $'\tconnected' 15
+# Take is enabled at the next monitor tick: it is clicked until the router has the take.
+for _ in $(seq 100); do
+    click_control "$work/centres" cmdTake
+    grep -qF 'tcp#1 <- ".SVAB1,1' "$work/sim.log" && break
+    sleep 0.1
+done
 grep -qF 'tcp#1 <- ".SVAB1,1' "$work/sim.log" ||
     { echo "the take did not reach the simulator" >&2; cat "$work/sim.log" >&2; exit 1; }
+wait_for_line "$work/panel.log" $'\treceived\tOK' 15
+if [ -n "$picture" ]; then
+    settled_picture "$wid" "$picture"
+fi
+click_control "$work/centres" cmdSrcDownload # source names 0001 to 0001
+wait_for_line "$work/panel.log" $'\tfile written\t' 15
