@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     frmRTR window(dir.path());
     window.show();
-    window.enableRouterControls(true);
+    window.internals().enableRouterControls(true);
     auto *make = window.findChild<QPushButton *>(QStringLiteral("cmdMakeRTR"));
     const double makeMs = bestMs([&] { make->click(); });
 

@@ -32,7 +32,7 @@ void TestMake::cleanup()
 void TestMake::makeWithDefaultTables()
 {
     // Assignments made before Make are reset by it: no duplicate, no file.
-    tables::PortTables &portTables = m_window->portTables();
+    tables::PortTables &portTables = *m_window->internals().portTables;
     tables::resetRouterTables(portTables, 1);
     portTables.inputEntry(1, 1)->assigned = true;
     portTables.inputEntry(1, 2)->assigned = true;
@@ -40,7 +40,7 @@ void TestMake::makeWithDefaultTables()
 
     auto *bar = get<QProgressBar>("progBar");
     QSignalSpy values(bar, &QProgressBar::valueChanged);
-    m_window->enableRouterControls(true);
+    m_window->internals().enableRouterControls(true);
     click("cmdMakeRTR");
 
     QCOMPARE(values.size(), 1025);
@@ -54,7 +54,7 @@ void TestMake::makeWithDefaultTables()
 
 void TestMake::duplicateReportedInBox()
 {
-    tables::PortTables &portTables = m_window->portTables();
+    tables::PortTables &portTables = *m_window->internals().portTables;
     tables::resetRouterTables(portTables, 1);
     for (int n : {2, 8}) {
         portTables.inputEntry(1, n)->assigned = true;
@@ -75,7 +75,7 @@ void TestMake::duplicateReportedInBox()
         icon = box->icon();
         barWhileOpen = bar->value();
     });
-    const std::optional<tables::Duplicate> duplicate = m_window->validateAssignments();
+    const std::optional<tables::Duplicate> duplicate = m_window->internals().validateAssignments();
 
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Warning);

@@ -285,7 +285,7 @@ void TestSerial::serialDownload()
 void TestSerial::downloadOnClosedPortReportsOnce()
 {
     // The port never opened; the monitor has not ticked yet, so the controls are still usable.
-    m_window->enableRouterControls(true);
+    m_window->internals().enableRouterControls(true);
     get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
     auto *timer = m_window->internals().destinationTimer;
     click("cmdDesDownload");

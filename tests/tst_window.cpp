@@ -240,7 +240,7 @@ void TestWindow::routerControlsFollowFrames()
         framed += get<QWidget>(frame);
         framed += get<QWidget>(frame)->findChildren<QWidget *>();
     }
-    m_window->enableRouterControls(false);
+    m_window->internals().enableRouterControls(false);
     for (const QWidget *widget : std::as_const(framed)) {
         QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
     }
@@ -252,7 +252,7 @@ void TestWindow::routerControlsFollowFrames()
     QVERIFY(get<QWidget>("chkCom(0)")->isEnabled());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 
-    m_window->enableRouterControls(true);
+    m_window->internals().enableRouterControls(true);
     for (const QWidget *widget : set) {
         QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName()));
     }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -50,7 +51,7 @@ public:
     // is taken away first. A log that fails is told once and dropped.
     void setSessionLog(SessionLog *log);
 
-    // The links and timers inside the window, for tests and benchmarks to watch and steer.
+    // The links, timers and tables inside the window, for tests and benchmarks to watch and steer.
     struct Internals
     {
         TcpControl *tcp;
@@ -61,9 +62,18 @@ public:
         QTimer *destinationTimer;
         NamesFileWriter *sourceWriter;
         NamesFileWriter *destinationWriter;
+        // Nothing in the window assigns port table entries, so tests fill them here.
+        tables::PortTables *portTables;
+        // Switches the controls that follow the link state, as a monitor tick does.
+        std::function<void(bool)> enableRouterControls;
+        // The duplicate check with its bar and message box, as the Make command runs it; the
+        // first duplicate, which stops Make.
+        std::function<std::optional<tables::Duplicate>()> validateAssignments;
     };
     Internals internals() const
     {
+        // The seam steers the window, so it hands out what a const window would not.
+        auto *self = const_cast<frmRTR *>(this);
         return {m_tcp,
                 m_serial,
                 timeStat,
@@ -71,20 +81,16 @@ public:
                 timeSrc,
                 timeDes,
                 m_sourceDownload.writer,
-                m_destinationDownload.writer};
+                m_destinationDownload.writer,
+                &self->m_tables,
+                [self](bool enabled) { self->enableRouterControls(enabled); },
+                [self] { return self->validateAssignments(); }};
     }
 
     const PanelState &panelState() const { return m_state; }
 
     // The controls that follow the link state, in the order they are switched.
     using FormControls::routerControlSet;
-    void enableRouterControls(bool enabled);
-
-    // The port tables; nothing in the window assigns entries, so tests fill them here.
-    tables::PortTables &portTables() { return m_tables; }
-    // The duplicate check with its bar and message box, as the Make command runs it; the first
-    // duplicate, which stops Make.
-    std::optional<tables::Duplicate> validateAssignments();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +98,9 @@ protected:
 
 private:
     struct Download;
+
+    void enableRouterControls(bool enabled);
+    std::optional<tables::Duplicate> validateAssignments();
 
     void setUpForm();
 
