@@ -9,7 +9,9 @@ qt="$RTR_WINDOWS_QT"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # The DLLs: Qt's and the mingw-w64 runtime's, as Windows paths (Z: is /).
 winpath() { echo "Z:${1//\//\\}"; }
-export WINEPATH="$(winpath "$qt/bin");$(winpath /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(winpath /usr/x86_64-w64-mingw32/lib)"
+# The compiler says where its runtime is, whichever version it is.
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
 export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 # The offscreen platform reads fonts from a folder, not from Windows.
 export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-$(winpath /usr/share/fonts/truetype/dejavu)}"
