@@ -16,10 +16,11 @@ namespace {
 constexpr int kBadValue = 2;
 const QString kFilesFolderName = QStringLiteral("Router Panel");
 
-QString tr(const char *text)
+// The context the sentences are translated in.
+struct Text
 {
-    return QCoreApplication::translate("CommandLine", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
 {
@@ -35,33 +36,34 @@ std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
 // The panel's options, named once for both readings of the command line.
 struct PanelOptions
 {
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            Text::tr("Shows this help.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               tr("Shows the version.")};
+                               Text::tr("Shows the version.")};
     QCommandLineOption host{
         QStringLiteral("host"),
-        tr("Puts <host> in \"IP Address\" (default %1).").arg(QLatin1String(kDefaultHost)),
+        Text::tr("Puts <host> in \"IP Address\" (default %1).").arg(QLatin1String(kDefaultHost)),
         QStringLiteral("host")};
     QCommandLineOption port{
         QStringLiteral("port"),
-        tr("Puts <n> in \"TCP Port\" (default %1).").arg(QLatin1String(kDefaultTcpPort)),
+        Text::tr("Puts <n> in \"TCP Port\" (default %1).").arg(QLatin1String(kDefaultTcpPort)),
         QStringLiteral("n")};
     QCommandLineOption serial{QStringLiteral("serial-port"),
-                              tr("Picks serial port <n>, %1 to %2 (default 1).")
+                              Text::tr("Picks serial port <n>, %1 to %2 (default 1).")
                                   .arg(QString::number(kFirstPort), QString::number(kLastPort)),
                               QStringLiteral("n")};
     QCommandLineOption files{QStringLiteral("files"),
-                             tr("Writes the names and list files in <folder>."),
+                             Text::tr("Writes the names and list files in <folder>."),
                              QStringLiteral("folder")};
     QCommandLineOption log{QStringLiteral("log"),
-                           tr("Appends a line for each event of the session to <file> (see "
-                              "rtrpanel(1)); off unless asked for."),
+                           Text::tr("Appends a line for each event of the session to <file> (see "
+                                    "rtrpanel(1)); off unless asked for."),
                            QStringLiteral("file")};
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(
-            tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
+            Text::tr("A control panel for a video routing switcher.\n\n%1").arg(filesFolderRule()));
         parser.addOptions({help, version, host, port, serial, files, log});
         // The toolkit's options are single-dash words (-platform, -style=fusion).
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -127,7 +129,8 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
         return *exit;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return bad(tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
+        return bad(
+            Text::tr("Unexpected argument \"%1\".").arg(parser.positionalArguments().first()));
     }
 
     CommandLine line;
@@ -135,7 +138,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
         const QString value = parser.value(host);
         if (!isUsableHost(value)) {
             return bad(
-                tr("--host takes the router's address or host name, not \"%1\".").arg(value));
+                Text::tr("--host takes the router's address or host name, not \"%1\".").arg(value));
         }
         line.host = value;
     }
@@ -143,7 +146,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
         const std::optional<int> value =
             wholeNumber(parser.value(port), kLowestTcpPort, kHighestTcpPort);
         if (!value) {
-            return bad(tr("--port takes a whole number from %1 to %2, not \"%3\".")
+            return bad(Text::tr("--port takes a whole number from %1 to %2, not \"%3\".")
                            .arg(kLowestTcpPort)
                            .arg(kHighestTcpPort)
                            .arg(parser.value(port)));
@@ -153,7 +156,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     if (parser.isSet(serial)) {
         line.serialPort = wholeNumber(parser.value(serial), kFirstPort, kLastPort);
         if (!line.serialPort) {
-            return bad(tr("--serial-port takes a whole number from %1 to %2, not \"%3\".")
+            return bad(Text::tr("--serial-port takes a whole number from %1 to %2, not \"%3\".")
                            .arg(kFirstPort)
                            .arg(kLastPort)
                            .arg(parser.value(serial)));
@@ -162,15 +165,16 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     if (parser.isSet(files)) {
         const QString folder = QDir::cleanPath(QDir(parser.value(files)).absolutePath());
         if (parser.value(files).isEmpty() || !QDir().mkpath(folder) || !canCreateFilesIn(folder)) {
-            return bad(tr("--files takes a folder the panel can create and write, and \"%1\" is "
-                          "not one.")
-                           .arg(parser.value(files)));
+            return bad(
+                Text::tr("--files takes a folder the panel can create and write, and \"%1\" is "
+                         "not one.")
+                    .arg(parser.value(files)));
         }
         line.filesFolder = folder;
     }
     if (parser.isSet(options.log)) {
         if (parser.value(options.log).isEmpty()) {
-            return bad(tr("--log takes the path of a file."));
+            return bad(Text::tr("--log takes the path of a file."));
         }
         line.logFile = parser.value(options.log);
     }
@@ -216,11 +220,12 @@ QStringList installFolders()
 
 QString filesFolderRule()
 {
-    return tr("Source.txt, Destination.txt, RT-IN1.LST and RT-OUT1.LST are written in the\n"
-              "program's folder when it runs from a folder of its own that it can write. When\n"
-              "it runs from where it was installed, or cannot write its folder, they go to the\n"
-              "folder \"%1\" in the documents folder, made when first needed. --files\n"
-              "names the folder outright. The Download and Make RTR Files buttons show the\n"
-              "path of the file they write.")
+    return Text::tr(
+               "Source.txt, Destination.txt, RT-IN1.LST and RT-OUT1.LST are written in the\n"
+               "program's folder when it runs from a folder of its own that it can write. When\n"
+               "it runs from where it was installed, or cannot write its folder, they go to the\n"
+               "folder \"%1\" in the documents folder, made when first needed. --files\n"
+               "names the folder outright. The Download and Make RTR Files buttons show the\n"
+               "path of the file they write.")
         .arg(kFilesFolderName);
 }

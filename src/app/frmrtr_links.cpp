@@ -154,7 +154,8 @@ void frmRTR::onConnectClicked()
 {
     closeTcp();
     const QString host = trimSpaces(txtIP->text());
-    const std::optional<qint32> port = numtext::toLong(numtext::readNumberPrefix(txtPort->text()));
+    const std::optional<qint32> port =
+        numtext::roundToInt32(numtext::readNumberPrefix(txtPort->text()));
     if (!port || *port < kLowestTcpPort || *port > kHighestTcpPort) {
         // One arg() for all: typed text is put in once, never searched for markers again.
         reportError(tr("The TCP port \"%1\" cannot be used: enter a number from %2 to %3.")

@@ -72,7 +72,7 @@ double readNumberPrefix(QStringView text)
     return negative ? -value : value;
 }
 
-std::optional<qint32> toLong(double value)
+std::optional<qint32> roundToInt32(double value)
 {
     return roundToInt<qint32>(value);
 }

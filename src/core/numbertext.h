@@ -14,6 +14,6 @@ double readNumberPrefix(QStringView text);
 
 // Rounds to the nearest integer, a fraction of exactly one half going to the even neighbour.
 // Empty when the rounded value does not fit 32 bits.
-std::optional<qint32> toLong(double value);
+std::optional<qint32> roundToInt32(double value);
 
 } // namespace numtext

@@ -15,10 +15,11 @@ constexpr qsizetype kParts = 4;
 constexpr char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
 constexpr const auto &kStopTexts = serialchoices::kStopBits;
 
-QString tr(const char *text)
+// The context the sentences are translated in.
+struct Text
 {
-    return QCoreApplication::translate("SerialSettings", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(SerialSettings)
+};
 
 } // namespace
 
@@ -26,37 +27,37 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
 {
     auto fail = [&](const QString &why) -> std::optional<SerialSettings> {
         if (error) {
-            *error = tr("The serial settings \"%1\" cannot be used: %2.").arg(text, why);
+            *error = Text::tr("The serial settings \"%1\" cannot be used: %2.").arg(text, why);
         }
         return std::nullopt;
     };
     const QList<QStringView> parts = text.split(u',');
     if (parts.size() != kParts) {
         return fail(
-            tr("they need baud rate, parity, data bits and stop bits, separated by commas"));
+            Text::tr("they need baud rate, parity, data bits and stop bits, separated by commas"));
     }
     SerialSettings settings;
 
     bool ok = false;
     settings.baud = parts[0].trimmed().toInt(&ok);
     if (!ok || settings.baud <= 0) {
-        return fail(tr("the baud rate must be a positive whole number"));
+        return fail(Text::tr("the baud rate must be a positive whole number"));
     }
 
     const QStringView parity = parts[1].trimmed();
     if (parity.size() != 1) {
-        return fail(tr("the parity must be one of the letters N, O, E, M or S"));
+        return fail(Text::tr("the parity must be one of the letters N, O, E, M or S"));
     }
     const auto *letter = std::find(std::begin(kParityLetters), std::end(kParityLetters),
                                    parity[0].toUpper().toLatin1());
     if (letter == std::end(kParityLetters)) {
-        return fail(tr("the parity must be one of the letters N, O, E, M or S"));
+        return fail(Text::tr("the parity must be one of the letters N, O, E, M or S"));
     }
     settings.parity = static_cast<SerialSettings::Parity>(letter - std::begin(kParityLetters));
 
     settings.dataBits = parts[2].trimmed().toInt(&ok);
     if (!ok || settings.dataBits < 5 || settings.dataBits > 8) {
-        return fail(tr("the data bits must be 5, 6, 7 or 8"));
+        return fail(Text::tr("the data bits must be 5, 6, 7 or 8"));
     }
 
     const QStringView stop = parts[3].trimmed();
@@ -64,7 +65,7 @@ std::optional<SerialSettings> parseSerialSettings(QStringView text, QString *err
         std::find_if(std::begin(kStopTexts), std::end(kStopTexts),
                      [stop](const char *text) { return stop == QLatin1String(text); });
     if (stopText == std::end(kStopTexts)) {
-        return fail(tr("the stop bits must be 1, 1.5 or 2"));
+        return fail(Text::tr("the stop bits must be 1, 1.5 or 2"));
     }
     settings.stopBits = static_cast<SerialSettings::StopBits>(stopText - std::begin(kStopTexts));
     return settings;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::isnan(value)) {
         std::abort();
     }
-    const std::optional<qint32> port = numtext::toLong(value);
+    const std::optional<qint32> port = numtext::roundToInt32(value);
     if (port && std::fabs(static_cast<double>(*port) - value) > 0.5) {
         std::abort();
     }
