@@ -23,14 +23,9 @@ port=$(simulator_port "$work/sim.log" 5)
 build/src/rtrpanel --port "$port" --log "$work/panel.log" &
 pids+=($!)
 wid=$(panel_window 5)
-click_control "$work/centres" cmdConnect
-wait_for_line "$work/panel.log" $'\tconnected' 5
-# Take is enabled at the next monitor tick: it is clicked until the router has the take.
-for _ in $(seq 50); do
-    click_control "$work/centres" cmdTake
-    grep -qF 'crosspoint' "$work/sim.log" && break
-    sleep 0.1
-done
+click_until "$work/centres" cmdConnect "$work/panel.log" $'\tconnected' 5
+# Take is enabled at the next monitor tick.
+click_until "$work/centres" cmdTake "$work/sim.log" 'crosspoint' 5
 wait_for_line "$work/panel.log" $'\treceived\tOK' 5
 mkdir -p docs
 settled_picture "$wid" docs/panel.png

@@ -82,6 +82,25 @@ click_control() {
     xdotool mousemove --window "$wid" $at click 1
 }
 
+# click_until CENTRES NAME LOG TEXT SECONDS: clicks the control NAME until LOG holds a line with
+# TEXT (a window that has just appeared, or a button the link monitor has not enabled yet, lets a
+# click go by); fails, showing the log, after SECONDS.
+click_until() {
+    local centres=$1 name=$2 log=$3 text=$4 seconds=$5
+    for _ in $(seq $((seconds * 2))); do
+        click_control "$centres" "$name"
+        for _ in $(seq 5); do
+            if grep -qF -- "$text" "$log" 2>/dev/null; then
+                return 0
+            fi
+            sleep 0.1
+        done
+    done
+    echo "\"$text\" did not come in $log after clicking $name:" >&2
+    cat "$log" >&2
+    return 1
+}
+
 # settled_picture WINDOW FILE: writes a picture of the window once it is the same as one taken
 # more than a monitor tick (500 ms) before it, so that it shows what the window has settled on,
 # the link monitor's captions included.

@@ -35,19 +35,12 @@ port=$(simulator_port "$work/sim.log" 10)
 "$here/wine-run.sh" "$panel" --port "$port" --log "Z:$work/panel.log" </dev/null >"$work/panel.out" 2>&1 &
 pids+=($!)
 wid=$(panel_window 15 "$work/panel.out")
-click_control "$work/centres" cmdConnect
-wait_for_line "$work/panel.log" $'\tconnected' 15
-# Take is enabled at the next monitor tick: it is clicked until the router has the take.
-for _ in $(seq 100); do
-    click_control "$work/centres" cmdTake
-    grep -qF 'tcp#1 <- ".SVAB1,1' "$work/sim.log" && break
-    sleep 0.1
-done
-grep -qF 'tcp#1 <- ".SVAB1,1' "$work/sim.log" ||
-    { echo "the take did not reach the simulator" >&2; cat "$work/sim.log" >&2; exit 1; }
+click_until "$work/centres" cmdConnect "$work/panel.log" $'\tconnected' 15
+# Take is enabled at the next monitor tick.
+click_until "$work/centres" cmdTake "$work/sim.log" 'tcp#1 <- ".SVAB1,1' 15
 wait_for_line "$work/panel.log" $'\treceived\tOK' 15
 if [ -n "$picture" ]; then
     settled_picture "$wid" "$picture"
 fi
-click_control "$work/centres" cmdSrcDownload # source names 0001 to 0001
+click_until "$work/centres" cmdSrcDownload "$work/panel.log" $'\tdownload started' 15
 wait_for_line "$work/panel.log" $'\tfile written\t' 15
