@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -62,6 +63,9 @@ void waitAsStorageStalls();
 // The system's sentence for an error code (errno on POSIX, GetLastError() on Windows), without a
 // final full stop.
 QString systemErrorText(int code);
+// The system's sentence for what a QFile call that just failed ran into; call it before any other
+// call. Qt's own text for a few POSIX codes is English whatever the system's language.
+QString failedFileCallText(const QFileDevice &file);
 
 // Whether new files can be made in folder now (its permissions, a read-only disk).
 bool canCreateFilesIn(const QString &folder);

@@ -177,6 +177,11 @@ QString systemErrorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+QString failedFileCallText(const QFileDevice &file)
+{
+    return errno != 0 ? systemErrorText(errno) : file.errorString();
+}
+
 bool canCreateFilesIn(const QString &folder)
 {
     // access() asks the system itself, so a read-only mount counts even for root.

@@ -39,6 +39,16 @@ HANDLE createSibling(const QString &path, QString *name)
 
 } // namespace
 
+QString failedFileCallText(const QFileDevice &file)
+{
+    // QFile's text on Windows is the system's own; its final full stop goes.
+    QString reason = file.errorString().trimmed();
+    if (reason.endsWith(u'.')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
 QString systemErrorText(int code)
 {
     wchar_t *text = nullptr;

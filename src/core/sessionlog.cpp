@@ -1,5 +1,6 @@
 #include "core/sessionlog.h"
 
+#include "core/filewriter.h"
 #include "core/hexdump.h"
 
 #include <QDateTime>
@@ -121,21 +122,6 @@ std::optional<Record> parseLine(QByteArrayView line)
 
 } // namespace sessionlog
 
-namespace {
-
-// The system's reason without its closing full stop (Windows ends its texts with one): the
-// panel's sentence ends it.
-QString reasonOf(const QFileDevice &file)
-{
-    QString why = file.errorString().trimmed();
-    while (why.endsWith(u'.')) {
-        why.chop(1);
-    }
-    return why;
-}
-
-} // namespace
-
 // Lives on the log's thread: every call that can wait on the disk is made here.
 class SessionLogWriter : public QObject
 {
@@ -145,7 +131,7 @@ public:
     bool open(QString *why)
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            *why = reasonOf(m_file);
+            *why = failedFileCallText(m_file);
             return false;
         }
         return true;
@@ -175,7 +161,7 @@ private:
         for (qint64 done = 0; done < line.size();) {
             const qint64 written = m_file.write(line.constData() + done, line.size() - done);
             if (written <= 0) {
-                return reasonOf(m_file);
+                return failedFileCallText(m_file);
             }
             done += written;
         }
@@ -193,7 +179,7 @@ private:
             QFile::rename(older(n), older(n + 1));
         }
         if (QFile current(path); !current.rename(older(1))) {
-            return reasonOf(current);
+            return failedFileCallText(current);
         }
         QString why;
         return open(&why) ? QString() : why;
