@@ -17,15 +17,6 @@
 
 using namespace testsupport;
 
-namespace {
-// POSIX termios sets 1 or 2 stop bits; Windows offers 1.5 as well.
-#if defined(Q_OS_WIN)
-constexpr bool kOneAndHalfStopBitsWork = true;
-#else
-constexpr bool kOneAndHalfStopBitsWork = false;
-#endif
-} // namespace
-
 class TestSerial : public PanelTest
 {
     Q_OBJECT
@@ -90,41 +81,24 @@ void TestSerial::applyOpensPresetPort()
              m_peer->deviceName());
 }
 
+// How the link's own failures read is tested with the link (tst_serialcontrol); here, how the
+// window tells them, and its own refusal of settings not picked.
 void TestSerial::applyFailures_data()
 {
     QTest::addColumn<int>("portIndex");
     QTest::addColumn<int>("stopIndex");
-    QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
-        << 1 << 0 << false << QStringList{kMissingSerialDevice, missingSerialDeviceReason()};
+        << 1 << 0 << QStringList{kMissingSerialDevice, missingSerialDeviceReason()};
     QTest::newRow("stop bits not picked")
-        << 0 << -1 << false
-        << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
-    // The line would get 1 stop bit while Apply reported 1.5.
-    QTest::newRow("1.5 stop bits")
-        << 0 << 1 << false << QStringList{QStringLiteral("cannot use 1.5 stop bits")};
-    QTest::newRow("port held by another program")
-        << 0 << 0 << true << QStringList{QStringLiteral("in use by another program")};
+        << 0 << -1 << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
 }
 
 void TestSerial::applyFailures()
 {
     QFETCH(int, portIndex);
     QFETCH(int, stopIndex);
-    QFETCH(bool, heldElsewhere);
     QFETCH(QStringList, mentions);
-    if (stopIndex == 1 && kOneAndHalfStopBitsWork) {
-        QSKIP("this system's serial ports offer 1.5 stop bits");
-    }
-    QSerialPort holder(m_peer->deviceName());
-    if (heldElsewhere) {
-        QVERIFY(holder.open(QIODevice::ReadWrite));
-        if (QSerialPort second(m_peer->deviceName()); second.open(QIODevice::ReadWrite)) {
-            QSKIP("no counterpart: this system lets a port be opened twice (Wine does), so no "
-                  "program can hold it");
-        }
-    }
     get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
     get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
     QString text;
