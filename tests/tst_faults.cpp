@@ -30,7 +30,6 @@ private Q_SLOTS:
     void floodKeepsEveryByte();
     void connectAndCloseRepeatedly();
     void namesFileOnFullDisk();
-    void listFileOnFullDisk();
     void namesFileOnReadOnlyFolder_data();
     void namesFileOnReadOnlyFolder();
 
@@ -177,33 +176,6 @@ void TestFaults::namesFileOnFullDisk()
              qPrintable(boxes.first()->text()));
     QVERIFY(
         QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
-}
-
-void TestFaults::listFileOnFullDisk()
-{
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("disk"))));
-    TestDisk disk(m_dir->filePath(QStringLiteral("disk")), TestDisk::Kind::Small);
-    if (!disk.isReady()) {
-        QSKIP(qPrintable(disk.whyNot()));
-    }
-    const QString folder = disk.path();
-    // An old list file stays whole when the new one (about 90 KB) does not fit.
-    const QString path = tables::inputListPath(folder, 1);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old\r\n");
-    old.close();
-    tables::PortTables portTables;
-    tables::resetRouterTables(portTables, 1);
-    portTables.inputEntry(1, 1)->assigned = true;
-    const std::optional<tables::ListFileFailure> failure =
-        tables::writeListFiles(portTables, folder);
-    QVERIFY(failure);
-    QCOMPARE(failure->file, path);
-    QCOMPARE(failure->reason, diskFullReason());
-    QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
-    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-             QStringList{QStringLiteral("RT-IN1.LST")});
 }
 
 void TestFaults::namesFileOnReadOnlyFolder_data()

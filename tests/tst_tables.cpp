@@ -43,6 +43,7 @@ private Q_SLOTS:
     void onlyOutputAssigned();
     void longerOldFileReplaced();
     void unwritableFiles();
+    void listFileOnFullDisk();
 };
 
 void TestTables::defaults()
@@ -265,5 +266,28 @@ void TestTables::unwritableFiles()
     QVERIFY(none->file.endsWith(QStringLiteral("RT-IN1.LST")));
 }
 
-QTEST_APPLESS_MAIN(TestTables)
+void TestTables::listFileOnFullDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    testsupport::TestDisk disk(dir.filePath(QStringLiteral("disk")),
+                               testsupport::TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    const QString folder = disk.path();
+    // An old list file stays whole when the new one (about 90 KB) does not fit.
+    const QString path = inputListPath(folder, 1);
+    QVERIFY(testsupport::writeFile(path, "old\r\n"));
+    const auto portTables = routerWith({1}, {});
+    const std::optional<ListFileFailure> failure = writeListFiles(*portTables, folder);
+    QVERIFY(failure);
+    QCOMPARE(failure->file, path);
+    QCOMPARE(failure->reason, testsupport::diskFullReason());
+    QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{QStringLiteral("RT-IN1.LST")});
+}
+
+QTEST_GUILESS_MAIN(TestTables)
 #include "tst_tables.moc"
