@@ -1,4 +1,5 @@
 #include "linksupport.h"
+#include "procstatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,24 +8,6 @@
 #include <unistd.h>
 
 namespace testsupport {
-
-namespace {
-
-// A memory figure of a process's status file ("VmRSS", "VmHWM"), in KiB; -1 when it is not there.
-qint64 statusKiB(const QString &process, const char *field)
-{
-    const QByteArray prefix = QByteArray(field) + ':';
-    const std::optional<QByteArray> status =
-        fileBytes(QStringLiteral("/proc/%1/status").arg(process));
-    for (const QByteArray &line : status.value_or(QByteArray()).split('\n')) {
-        if (line.startsWith(prefix)) {
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 int openDescriptorCount()
 {
