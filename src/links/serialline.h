@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QSerialPort;
 class QTimer;
@@ -34,3 +35,16 @@ public:
 private:
     QTimer *m_poll = nullptr; // only where drivers may not signal
 };
+
+#if defined(Q_OS_UNIX)
+// A pseudo-terminal pair set raw, so that bytes pass unchanged as on a cable, its master end not
+// blocking: the simulator's serial line and the tests' far end of one. Both ends are the caller's
+// to close. None, with the system's reason in why, where the system makes none.
+struct PseudoTerminalPair
+{
+    int master = -1;
+    int slave = -1;
+    QString device; // the slave's name, which the panel opens
+};
+std::optional<PseudoTerminalPair> openRawPseudoTerminal(QString *why);
+#endif

@@ -1,11 +1,8 @@
+#include "links/serialline.h"
 #include "linksupport.h"
 
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -15,20 +12,15 @@ const QString kMissingSerialDevice = QStringLiteral("/dev/ttyNOPE-panel-test");
 
 SerialPeer::SerialPeer()
 {
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        m_whyNot = QStringLiteral("cannot make a pseudo-terminal: %1")
-                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    const std::optional<PseudoTerminalPair> pair = openRawPseudoTerminal(&why);
+    if (!pair) {
+        m_whyNot = QStringLiteral("cannot make a pseudo-terminal: %1").arg(why);
         return;
     }
-    // The line passes bytes unchanged, as a serial cable does.
-    termios raw{};
-    ::tcgetattr(m_slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_slave, TCSANOW, &raw);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_deviceName = QString::fromLocal8Bit(name);
+    m_master = pair->master;
+    m_slave = pair->slave;
+    m_deviceName = pair->device;
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SerialPeer::readLine);
 }

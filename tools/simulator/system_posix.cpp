@@ -1,14 +1,12 @@
 #include "system.h"
 
+#include "links/serialline.h"
+
 #include <QSocketNotifier>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 bool descriptorFree()
@@ -32,19 +30,12 @@ bool descriptorFree()
 std::optional<PseudoTerminal>
 openPseudoTerminal(QObject *owner, std::function<void(const QByteArray &)> received, QString *why)
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        *why = QStringLiteral("cannot create a pseudo-terminal: %1")
-                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const std::optional<PseudoTerminalPair> pair = openRawPseudoTerminal(why);
+    if (!pair) {
+        *why = QStringLiteral("cannot create a pseudo-terminal: %1").arg(*why);
         return std::nullopt;
     }
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const int master = pair->master;
     // The slave stays open here too, so the line survives the panel closing and reopening it.
     auto *notifier = new QSocketNotifier(master, QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner,
@@ -55,7 +46,7 @@ openPseudoTerminal(QObject *owner, std::function<void(const QByteArray &)> recei
                              received(QByteArray(buffer, got));
                          }
                      });
-    return PseudoTerminal{QString::fromLocal8Bit(name), [master](const QByteArray &bytes) {
+    return PseudoTerminal{pair->device, [master](const QByteArray &bytes) {
                               if (::write(master, bytes.constData(),
                                           static_cast<size_t>(bytes.size())) != bytes.size()) {
                                   std::fprintf(stderr,

@@ -1,0 +1,24 @@
+#include "links/serialline.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+
+std::optional<PseudoTerminalPair> openRawPseudoTerminal(QString *why)
+{
+    PseudoTerminalPair pair;
+    char name[256] = {};
+    if (::openpty(&pair.master, &pair.slave, name, nullptr, nullptr) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    termios raw{};
+    ::tcgetattr(pair.slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pair.slave, TCSANOW, &raw);
+    ::fcntl(pair.master, F_SETFL, ::fcntl(pair.master, F_GETFL) | O_NONBLOCK);
+    pair.device = QString::fromLocal8Bit(name);
+    return pair;
+}
