@@ -89,7 +89,9 @@ void TestSerial::applyFailures_data()
     QTest::addColumn<int>("stopIndex");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("port that does not exist")
-        << 1 << 0 << QStringList{kMissingSerialDevice, missingSerialDeviceReason()};
+        << 1 << 0
+        << QStringList{QStringLiteral("Port 2 (%1) does not exist on this computer.")
+                           .arg(kMissingSerialDevice)};
     QTest::newRow("stop bits not picked")
         << 0 << -1 << QStringList{QStringLiteral("9600,N,8,"), QStringLiteral("stop bits")};
 }

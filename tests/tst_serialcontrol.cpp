@@ -89,7 +89,8 @@ void TestSerialControl::openFailures_data()
         << 3 << false << false << SerialControl::Error::NoSuchPort
         << QStringLiteral("does not exist on this computer");
     QTest::newRow("device that does not exist")
-        << 2 << false << false << SerialControl::Error::OpenFailed << missingSerialDeviceReason();
+        << 2 << false << false << SerialControl::Error::NoSuchPort
+        << QStringLiteral("Port 2 (%1) does not exist on this computer.").arg(kMissingSerialDevice);
     QTest::newRow("1.5 stop bits")
         << 1 << true << false << SerialControl::Error::UnsupportedSettings
         << QStringLiteral("cannot use 1.5 stop bits");

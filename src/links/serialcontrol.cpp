@@ -15,6 +15,17 @@ constexpr bool kOneAndHalfStopBits = false;
 constexpr bool kOneAndHalfStopBits = true;
 #endif
 
+// The port's reason without the full stop Windows ends it with: the sentence around it ends
+// with its own.
+QString reasonOf(const QSerialPort &port)
+{
+    QString reason = port.errorString().trimmed();
+    while (reason.endsWith(u'.')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
 // The reason an open failed. Another program holding the port shows as a permission error (its
 // lock file, or the exclusive open); say so when the device itself may be read and written.
 QString openFailure(const QSerialPort &port, const QString &device)
@@ -22,7 +33,7 @@ QString openFailure(const QSerialPort &port, const QString &device)
     if (port.error() == QSerialPort::PermissionError && deviceAllowsReadWrite(device)) {
         return SerialControl::tr("the device is in use by another program");
     }
-    return port.errorString();
+    return reasonOf(port);
 }
 
 // Empties the driver's input. On Windows Qt's clear() also aborts the read it has under way, which
@@ -66,7 +77,7 @@ void SerialControl::onError(QSerialPort::SerialPortError error)
         m_errorKind = Error::PortFailed;
         m_error = tr("Port %1 (%2) failed and was closed: %3")
                       .arg(m_portNumber)
-                      .arg(m_port->portName(), m_port->errorString());
+                      .arg(m_port->portName(), reasonOf(*m_port));
         m_closeReason = m_error;
         takeArrivals();
         m_inputAfterClose = !m_input.isEmpty();
@@ -124,12 +135,18 @@ bool SerialControl::open(const SerialSettings &settings)
     }
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
+        // The same sentence on every system, whatever words its library has for it.
+        if (m_port->error() == QSerialPort::DeviceNotFoundError) {
+            return fail(
+                Error::NoSuchPort,
+                tr("Port %1 (%2) does not exist on this computer.").arg(m_portNumber).arg(device));
+        }
         return fail(Error::OpenFailed, tr("Port %1 (%2) cannot be opened: %3.")
                                            .arg(m_portNumber)
                                            .arg(device, openFailure(*m_port, device)));
     }
     if (!applyLineSettings(*m_port, m_settings)) {
-        const QString why = m_port->errorString();
+        const QString why = reasonOf(*m_port);
         m_port->close();
         return fail(Error::SettingsRefused, tr("Port %1 (%2) cannot use the settings %3: %4.")
                                                 .arg(m_portNumber)

@@ -29,7 +29,7 @@ public:
 
     enum class Error {
         None,
-        NoSuchPort,          // no device for the port number on this computer
+        NoSuchPort,          // no device for the port number, or none at its name
         UnsupportedSettings, // settings this system's ports do not offer
         OpenFailed,          // the system did not open the device (in use, no permission, ...)
         SettingsRefused,     // the device did not take the settings

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSerialPort>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -15,13 +14,6 @@ namespace testsupport {
 
 const QString kUnresolvableHost =
     QStringList(5, QString(60, u'r')).join(u'.') + QStringLiteral(".invalid");
-
-QString missingSerialDeviceReason()
-{
-    QSerialPort port(kMissingSerialDevice);
-    port.open(QIODevice::ReadWrite);
-    return port.errorString();
-}
 
 QTcpSocket *nextPeer(QTcpServer &server)
 {

@@ -119,10 +119,8 @@ struct SimulatorLine
 };
 SimulatorLine simulatorLine();
 
-// A device name that no port opens, and the reason the serial port library gives for it, in the
-// words it uses on this system and in its language.
+// A device name that no port opens.
 extern const QString kMissingSerialDevice;
-QString missingSerialDeviceReason();
 
 // How many descriptors (handles on Windows) this process holds open, and its resident memory.
 int openDescriptorCount();
