@@ -9,6 +9,8 @@ private Q_SLOTS:
     void dump_data();
     void dump();
     void everyByte();
+    void trafficText_data();
+    void trafficText();
 };
 
 void TestHexDump::dump_data()
@@ -45,6 +47,30 @@ void TestHexDump::everyByte()
         expected += QByteArray::number(static_cast<unsigned char>(ch), 16).toUpper() + "  ";
     }
     QCOMPARE(hexDump(text), expected);
+}
+
+void TestHexDump::trafficText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII and control codes")
+        << QByteArray("OK\r\n\0", 5) << QStringLiteral("OK\r\n\u0000");
+    QTest::newRow("euro, quotes, dashes, ellipsis")
+        << QByteArray("\x80\x91\x92\x93\x94\x96\x97\x85")
+        << QStringLiteral("\u20AC\u2018\u2019\u201C\u201D\u2013\u2014\u2026");
+    QTest::newRow("the last of the range")
+        << QByteArray("\x9C\x9E\x9F") << QStringLiteral("\u0153\u017E\u0178");
+    QTest::newRow("undefined codes stay as they were")
+        << QByteArray("\x81\x8D\x8F\x90\x9D") << QStringLiteral("\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("Latin-1 above")
+        << QByteArray("\xA0\xE9\xFF") << QStringLiteral("\u00A0\u00E9\u00FF");
+}
+
+void TestHexDump::trafficText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(::trafficText(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(TestHexDump)

@@ -373,6 +373,11 @@ void TestWindow::receivedChunksAndRawBytes()
     QCOMPARE(get<QLabel>("lblRX")->text(), QString::fromLatin1(raw));
     QCOMPARE(get<QLabel>("lblRX")->text().size(), 10);
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("ABCD") + raw);
+    // Bytes 0x80 to 0x9F show as the Windows-1252 characters, one a byte, beside their codes.
+    peer->write("\x80 \x92");
+    TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("\u20AC \u2019"));
+    QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("\u20AC \u2019"));
+    QCOMPARE(get<QLabel>("lblRXHex")->text(), QStringLiteral("80  20  92  "));
     // Receiving leaves the Transmit area alone.
     QVERIFY(get<QLabel>("lblTX")->text().isEmpty());
 }
@@ -439,12 +444,12 @@ void TestWindow::labelsShowWhatTheWholeChunkShows()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     peer->write(chunk);
-    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QString::fromLatin1(chunk));
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
     auto *text = get<QLabel>("lblRX");
     auto *hex = get<QLabel>("lblRXHex");
     const QImage textShown = text->grab().toImage();
     const QImage hexShown = hex->grab().toImage();
-    text->setText(QString::fromLatin1(chunk.first(qMin(chunk.size(), 512))));
+    text->setText(trafficText(chunk.first(qMin(chunk.size(), 512))));
     hex->setText(QString::fromLatin1(hexDump(chunk.first(qMin(chunk.size(), 512)))));
     QCOMPARE(textShown, text->grab().toImage());
     QCOMPARE(hexShown, hex->grab().toImage());

@@ -39,7 +39,7 @@ QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
 // kShownBytes; a label that shows less than the whole is read out whole. Returns the whole text.
 QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole)
 {
-    const QString wholeText = QString::fromLatin1(whole);
+    const QString wholeText = trafficText(whole);
     const QByteArrayView shown = firstOf(whole, kShownBytes);
     const QString text =
         visibleLines(wholeText.first(shown.size()), QFontMetricsF(textLabel->font()),
@@ -119,8 +119,8 @@ void frmRTR::clearReceivedLabels()
     m_arrivalShow->stop();
     // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
     if (!m_arrivalDue.isNull()) {
-        txtRX->setText(QString::fromLatin1(
-            firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
+        txtRX->setText(
+            trafficText(firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
     }
     lblRX->clear();
     lblRX->setAccessibleName(QString());
