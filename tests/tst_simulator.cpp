@@ -27,6 +27,7 @@ private Q_SLOTS:
     void namesFileRefused_data();
     void namesFileRefused();
     void replayAnswersInTurn();
+    void windowsManifests();
     void unreadableReplayRefused();
     void abusiveClientsDoNotStallOthers();
     void outOfDescriptorsWaits();
@@ -193,6 +194,23 @@ void TestSimulator::replayAnswersInTurn()
     QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam B\r\n"));
     QCOMPARE(script->answer(".RS1\r"), std::nullopt); // no more: the usual answer
     QCOMPARE(script->answer(".RS2\r"), std::nullopt);
+}
+
+void TestSimulator::windowsManifests()
+{
+#if defined(Q_OS_WIN)
+    for (const QString &program :
+         {QStringLiteral(RTRSIM_PROGRAM), QStringLiteral(RTRPANEL_PROGRAM)}) {
+        const std::optional<QByteArray> manifest = testsupport::applicationManifest(program);
+        QVERIFY2(manifest, qPrintable(program));
+        for (const char *says : {"level=\"asInvoker\"", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                                 ">true</longPathAware>", ">PerMonitorV2</dpiAwareness>"}) {
+            QVERIFY2(manifest->contains(says), says);
+        }
+    }
+#else
+    QSKIP("an application manifest is a Windows program's");
+#endif
 }
 
 void TestSimulator::unreadableReplayRefused()

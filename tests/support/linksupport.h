@@ -126,6 +126,10 @@ extern const QString kMissingSerialDevice;
 int openDescriptorCount();
 qint64 residentKiB();
 
+// The application manifest a Windows program carries; nothing where programs carry none (POSIX)
+// or it has none.
+std::optional<QByteArray> applicationManifest(const QString &program);
+
 // A listener on 127.0.0.1 whose queue is full: further connection requests get no answer, as
 // from a router that is switched off.
 class SilentListener

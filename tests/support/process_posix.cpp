@@ -49,4 +49,9 @@ qint64 SimulatorProcess::peakMemoryKiB() const
     return statusKiB(QString::number(m_process.processId()), "VmHWM");
 }
 
+std::optional<QByteArray> applicationManifest(const QString &)
+{
+    return std::nullopt;
+}
+
 } // namespace testsupport

@@ -70,4 +70,22 @@ qint64 SimulatorProcess::peakMemoryKiB() const
     return counters ? qint64(counters->PeakWorkingSetSize / 1024) : -1;
 }
 
+std::optional<QByteArray> applicationManifest(const QString &program)
+{
+    const HMODULE module = ::LoadLibraryExW(reinterpret_cast<const wchar_t *>(program.utf16()),
+                                            nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> manifest;
+    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        if (HGLOBAL loaded = ::LoadResource(module, found)) {
+            manifest = QByteArray(static_cast<const char *>(::LockResource(loaded)),
+                                  qsizetype(::SizeofResource(module, found)));
+        }
+    }
+    ::FreeLibrary(module);
+    return manifest;
+}
+
 } // namespace testsupport
