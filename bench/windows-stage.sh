@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times CI's Windows stage as CI meets it: a fresh clone, an empty cache (the Qt for Windows
-# unpacked from ../shared/windows, a new Wine prefix), pinned to two cores. Prints one table row.
+# unpacked from ../shared/windows, a new Wine prefix), pinned to two cores. Prints its table
+# rows: the stage's time and the sizes of the zip and the installer it made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -15,6 +16,11 @@ start=$(date +%s)
     { tail -20 "$work/log" >&2; echo "| Windows stage of CI, 2 cores | failed | | over |"; exit 0; }
 seconds=$(($(date +%s) - start))
 verdict=ok
-[ "$seconds" -le 900 ] || verdict=over
-printf '| Windows stage of CI, 2 cores, fresh cache: cross-build, suite under Wine, zip and installer checked | %d min %02d s | <= 15 min | %s |\n' \
+[ "$seconds" -le 360 ] || verdict=over
+printf '| Windows stage of CI, 2 cores, fresh cache: cross-build, suite under Wine, zip and installer checked | %d min %02d s | <= 6 min | %s |\n' \
     $((seconds / 60)) $((seconds % 60)) "$verdict"
+megabytes() { awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", bytes / 1e6 }'; }
+zip=$(ls "$work"/main/build-windows/routerpanel-*-windows-x64.zip)
+installer=$(ls "$work"/main/build-windows/routerpanel-*-windows-x64-setup.exe)
+printf '| Windows bundle sizes: portable zip (installer) | %s MB (%s MB); before stripping: 18.3 MB (13.6 MB) | | |\n' \
+    "$(megabytes "$zip")" "$(megabytes "$installer")"

@@ -39,7 +39,7 @@ if [ "$package" = yes ]; then
     # The zip from the install rules; the installer from the same files.
     stage=$build/stage
     rm -rf "$stage"
-    cmake --install "$build" --prefix "$stage" >/dev/null
+    cmake --install "$build" --prefix "$stage" --strip >/dev/null
     (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" installer.nsi)
     ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe
 fi

@@ -20,13 +20,20 @@ headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
 grep -q 'Subsystem.*Windows GUI' <<<"$headers" ||
     fail "rtrpanel.exe is not a GUI program: it would open a console"
 
+# The licences of everything the bundle holds come with it.
+for text in README.txt RouterPanel-LICENSE.txt LGPL-3.0.txt GPL-3.0.txt Qt-Base-notices.txt \
+    Qt-SerialPort-notices.txt mingw-w64-gcc-runtime.txt mingw-w64-winpthreads.txt; do
+    unzip -Z1 "$zip" | grep -q "/licences/$text\$" || fail "the zip holds no licences/$text"
+done
+
 # The portable copy writes beside itself.
 unzip -q "$zip" -d "$work/portable"
 portable=$(ls -d "$work"/portable/routerpanel-*)
 "$here/drive-panel.sh" "$portable/rtrpanel.exe"
 [ "$(od -An -c "$portable/Source.txt" | tr -s ' ')" = " C a m e r a 1 \r \n" ] ||
     fail "the portable panel did not write Source.txt beside itself"
-echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files)"
+echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files, $(du -m --apparent-size "$zip" | cut -f1) MB;" \
+    "installer $(du -m --apparent-size "$installer" | cut -f1) MB)"
 
 # The installed copy writes to the documents folder.
 program="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"

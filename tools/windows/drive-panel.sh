@@ -32,7 +32,10 @@ pids+=($!)
 port=$(simulator_port "$work/sim.log" 10)
 
 # The log is the panel's own account of what it did; Wine shows the Unix files as drive Z:.
-"$here/wine-run.sh" "$panel" --port "$port" --log "Z:$work/panel.log" </dev/null >"$work/panel.out" 2>&1 &
+# A bundled panel (its Qt beside it) runs with only its own DLLs, so that one missing fails here.
+bundled=0
+[ -f "$(dirname "$panel")/Qt6Core.dll" ] && bundled=1
+RTR_WINE_BUNDLED=$bundled "$here/wine-run.sh" "$panel" --port "$port" --log "Z:$work/panel.log" </dev/null >"$work/panel.out" 2>&1 &
 pids+=($!)
 wid=$(panel_window 15 "$work/panel.out")
 click_until "$work/centres" cmdConnect "$work/panel.log" $'\tconnected' 15

@@ -7,12 +7,15 @@ source "$(dirname "$0")/env.sh"
 export WINEPREFIX="$RTR_WINEPREFIX"
 qt="$RTR_WINDOWS_QT"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# The DLLs: Qt's and the mingw-w64 runtime's, as Windows paths (Z: is /).
+# The DLLs: Qt's and the mingw-w64 runtime's, as Windows paths (Z: is /); a bundled program
+# (RTR_WINE_BUNDLED=1: the zip's or the installed one) finds only its own, as on a desk.
 winpath() { echo "Z:${1//\//\\}"; }
-# The compiler says where its runtime is, whichever version it is.
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
-export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+if [ "${RTR_WINE_BUNDLED:-}" != 1 ]; then
+    # The compiler says where its runtime is, whichever version it is.
+    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+    export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
+    export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+fi
 # The offscreen platform reads fonts from a folder, not from Windows.
 export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-$(winpath /usr/share/fonts/truetype/dejavu)}"
 while IFS='=' read -r name _; do
