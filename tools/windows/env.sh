@@ -3,7 +3,9 @@
 cache="${RTR_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rtrpanel-windows}"
 export RTR_WINDOWS_CACHE="$cache"
 export RTR_WINDOWS_QT="$cache/qt6.4.2-mingw-w64-x86_64"
-export RTR_WINEPREFIX="${RTR_WINEPREFIX:-$cache/wine}"
+# The scripts' own Wine prefix, never an operator's: they install, delete files in its Documents
+# and end its Wine server, which they must not do to a prefix they did not make.
+export RTR_WINEPREFIX="$cache/wine"
 
 # Starts one Wine server for all the Wine programs a script runs, with no output of its own. A
 # server left by an earlier program (one lingers for a few seconds) is ended first: beside it,
