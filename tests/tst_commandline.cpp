@@ -24,6 +24,7 @@ private Q_SLOTS:
     void endsAtOnce();
     void toolkitTakesItsOwnOptions();
     void logThatCannotBeOpened();
+    void folderNamedInAnyScript();
     void whereFilesGo();
     void readOnlyProgramFolder();
     void presetsReachTheWindow();
@@ -149,6 +150,24 @@ void TestCommandLine::logThatCannotBeOpened()
     QCOMPARE(said.trimmed().split(u'\n').constLast(),
              QStringLiteral("The session log \"%1\" cannot be opened: %2.")
                  .arg(path, testsupport::noSuchFolderReason()));
+}
+
+void TestCommandLine::folderNamedInAnyScript()
+{
+    // Regression: on Windows the arguments were read through the 8-bit code page, and the
+    // message said "??" for what that page lacks.
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("Namen \u63A7\u5236 B\u00FCro/new"));
+    const QString log = dir.filePath(QStringLiteral("\u63A7\u5236 missing/session.log"));
+    QProcess panel;
+    panel.start(QStringLiteral(RTRPANEL_PROGRAM),
+                {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                 QStringLiteral("--files"), files, QStringLiteral("--log"), log});
+    QVERIFY(panel.waitForFinished(30000));
+    QCOMPARE(panel.exitCode(), 2);
+    QVERIFY(QDir(files).exists()); // made under its whole name
+    const QString said = QString::fromUtf8(panel.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("\"%1\"").arg(log)), qPrintable(said));
 }
 
 void TestCommandLine::whereFilesGo()

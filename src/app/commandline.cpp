@@ -11,6 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 constexpr int kBadValue = 2;
@@ -87,6 +93,25 @@ std::optional<CommandLineExit> helpOrVersionAsked(const QCommandLineParser &pars
 }
 
 } // namespace
+
+QStringList programArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+#if defined(Q_OS_WIN)
+    int count = 0;
+    if (wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i) {
+            arguments.append(QString::fromWCharArray(wide[i]));
+        }
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
 
 std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments)
 {

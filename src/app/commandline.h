@@ -25,6 +25,11 @@ struct CommandLineExit
     QString text;
 };
 
+// The program's arguments as the system hands them over, before the toolkit starts: on Windows
+// the wide command line, so that a folder named in any script arrives whole (argv holds it in the
+// local 8-bit code page); elsewhere argv, in the locale's encoding.
+QStringList programArguments(int argc, char *argv[]);
+
 // --help and --version, answered from the whole command line before the toolkit starts, so that
 // they need no display; anything else is left for parseCommandLine.
 std::optional<CommandLineExit> helpOrVersion(const QStringList &arguments);

@@ -15,15 +15,14 @@
 int main(int argc, char *argv[])
 {
     // --help and --version need no display: they are answered before the toolkit starts.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) {
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
-    }
+    const QStringList rawArguments = programArguments(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
     QCoreApplication::setApplicationVersion(QLatin1String(kVersionText));
     auto finish = [](const CommandLineExit &exit) {
-        std::fputs(qPrintable(exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n'),
-                   exit.code == 0 ? stdout : stderr);
+        // UTF-8 on every system: a path in any script stays whole (the 8-bit code page of Windows
+        // would make "??" of it).
+        const QString text = exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n';
+        std::fputs(text.toUtf8().constData(), exit.code == 0 ? stdout : stderr);
         return exit.code;
     };
     if (const std::optional<CommandLineExit> exit = helpOrVersion(rawArguments)) {
