@@ -251,7 +251,8 @@ void TestSerial::serialDownload()
     auto *timer = m_window->internals().sourceTimer;
     click("cmdSrcDownload");
     QVERIFY(timer->isActive());
-    TRY_VERIFY(!timer->isActive());
+    // The run's end, and its file written on the file worker.
+    TRY_VERIFY(downloadsDone(*m_window));
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
     QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
