@@ -16,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 wine() { WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null; }
 fail() { echo "check-packages: $*" >&2; exit 1; }
 
+strings -el "$installer" | grep -qx "Router Panel installer" ||
+    fail "the installer carries no version resource"
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
 grep -q 'Subsystem.*Windows GUI' <<<"$headers" ||
     fail "rtrpanel.exe is not a GUI program: it would open a console"
@@ -45,6 +47,10 @@ WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 [ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
     fail "the installer did not put the panel in $program"
 [ -f "$menu/Router Panel.lnk" ] || fail "the installer made no Start-menu shortcut"
+for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString; do
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
+        /v "$value" | grep -q "$value" || fail "the uninstall entry has no $value"
+done
 "$here/drive-panel.sh" "$program/rtrpanel.exe"
 [ -f "$documents/Router Panel/Source.txt" ] ||
     fail "the installed panel did not write Source.txt in $documents/Router Panel"
