@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace testsupport;
 
@@ -204,17 +203,8 @@ void TestSerial::unreadInputIsBounded()
     // dropped, and the next read says so once.
     QVERIFY(applyAndWaitOpen());
     auto *comm = m_window->internals().serial;
-    const QByteArray chunk(64 * 1024, 'n');
-    qint64 written = 0;
     const qint64 target = SerialControl::kInputLimit + 512 * 1024;
-    QTimer pump;
-    connect(&pump, &QTimer::timeout, this, [&] {
-        if ((written += m_peer->writeSome(chunk)) >= target) {
-            pump.stop();
-        }
-    });
-    pump.start(0);
-    TRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    QVERIFY(m_peer->pour(target, 20000));
     TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
     click("cmdGet");
     QCOMPARE(comm->inputCount(), 0); // the whole bound in one read
@@ -227,9 +217,7 @@ void TestSerial::unreadInputIsBounded()
     QVERIFY2(first.contains(QStringLiteral("were lost")), qPrintable(first));
 
     // Regression: each later loss stacked a box of its own. The open box counts them all.
-    written = 0;
-    pump.start(0);
-    TRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    QVERIFY(m_peer->pour(target, 20000));
     TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
     click("cmdGet");
     QStringList told = closeMessageBoxes();

@@ -6,7 +6,6 @@
 
 #include <QSerialPort>
 #include <QTest>
-#include <QTimer>
 
 using namespace testsupport;
 
@@ -153,17 +152,7 @@ void TestSerialControl::unreadInputIsBounded()
     // dropped and counted.
     m_port->setPortNumber(1);
     QVERIFY(m_port->open(SerialSettings{}));
-    const QByteArray chunk(64 * 1024, 'n');
-    qint64 written = 0;
-    const qint64 target = SerialControl::kInputLimit + 512 * 1024;
-    QTimer pump;
-    connect(&pump, &QTimer::timeout, this, [&] {
-        if ((written += m_peer->writeSome(chunk)) >= target) {
-            pump.stop();
-        }
-    });
-    pump.start(0);
-    TRY_VERIFY_WITH_TIMEOUT(written >= target, 20000);
+    QVERIFY(m_peer->pour(SerialControl::kInputLimit + 512 * 1024, 20000));
     TRY_COMPARE(m_port->inputCount(), SerialControl::kInputLimit);
     // Whatever the driver still holds comes with the read, and is counted if it does not fit.
     const std::optional<QByteArray> input = m_port->takeInput();

@@ -1,5 +1,6 @@
 #include "linksupport.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -7,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <utility>
 
@@ -141,6 +143,25 @@ QString SimulatorProcess::output()
 {
     m_output += QString::fromLatin1(m_process.readAllStandardOutput());
     return m_output;
+}
+
+bool SerialPeer::pour(qint64 total, int timeoutMs)
+{
+    const QByteArray chunk(64 * 1024, 'n');
+    qint64 written = 0;
+    // An event loop of its own runs the writes back to back (QTest::qWaitFor would let one
+    // through every 10 ms).
+    QEventLoop loop;
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, &loop, [&] {
+        if ((written += writeSome(chunk)) >= total) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    pump.start(0);
+    loop.exec();
+    return written >= total;
 }
 
 } // namespace testsupport

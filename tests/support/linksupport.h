@@ -85,6 +85,9 @@ public:
     void write(const QByteArray &bytes);
     // Writes what the line takes now, without waiting; returns how many bytes that was.
     qint64 writeSome(const QByteArray &bytes);
+    // Writes this many bytes ('n's) as fast as the line takes them, the event loop running
+    // between the writes; false when they did not all go within the time.
+    bool pour(qint64 total, int timeoutMs);
     // Answers what arrives with reply() from now on.
     void answerWith(CommandSplitter::Reply reply);
     // Whether the far end can hang up: a pseudo-terminal can, a COM port's line just goes quiet.
