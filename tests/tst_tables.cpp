@@ -96,10 +96,10 @@ void TestTables::duplicates_data()
     QTest::addColumn<QString>("message"); // empty: no report
     const QString source = QStringLiteral(
         "The same physical source with the same level profile cannot be assigned more than once "
-        "on the same router.  Details Below:\rRouter # 1\rRecord #'s ");
+        "on the same router.  Details Below:\nRouter # 1\nRecord #'s ");
     const QString destination = QStringLiteral(
         "The same physical destination cannot be assigned more than once on the same router.  "
-        "Details Below:\rRouter # 1\rRecord #'s ");
+        "Details Below:\nRouter # 1\nRecord #'s ");
 
     std::shared_ptr<PortTables> g = routerWith({}, {});
     QTest::newRow("defaults") << g << QString();

@@ -15,9 +15,7 @@ std::optional<tables::Duplicate> frmRTR::validateAssignments()
     if (!duplicate) {
         return {};
     }
-    // The box breaks the lines at the message's carriage returns.
-    QString text = tables::duplicateMessage(*duplicate);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = tables::duplicateMessage(*duplicate);
     logEvent(QStringLiteral("message"), text);
     toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
     progBar->setValue(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/namesfile.h"
+#include "core/receivebuffer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fileworker.h"
-#include "core/namesfile.h"
+#include "core/receivebuffer.h"
 
 #include <QObject>
 #include <QString>

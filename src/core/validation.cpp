@@ -75,8 +75,8 @@ QString duplicateMessage(const Duplicate &duplicate)
         QStringLiteral("The same physical destination cannot be assigned more than once on the "
                        "same router.  Details Below:");
     const QString &text = duplicate.side == Duplicate::Side::Source ? kSource : kDestination;
-    return text + QLatin1Char('\r') + QStringLiteral("Router # %1").arg(duplicate.router) +
-           QLatin1Char('\r') +
+    return text + QLatin1Char('\n') + QStringLiteral("Router # %1").arg(duplicate.router) +
+           QLatin1Char('\n') +
            QStringLiteral("Record #'s %1/ %2").arg(duplicate.entry).arg(duplicate.partner);
 }
 

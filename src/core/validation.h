@@ -31,7 +31,7 @@ struct Duplicate
 std::optional<Duplicate> findFirstDuplicate(const PortTables &portTables,
                                             const std::function<void(int)> &progress = {});
 
-// The report's three lines, separated by carriage returns.
+// The report's three lines, separated by line feeds, as the message box shows them.
 QString duplicateMessage(const Duplicate &duplicate);
 
 } // namespace tables

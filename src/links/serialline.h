@@ -26,6 +26,7 @@ inline constexpr std::chrono::milliseconds kArrivalPoll{50};
 // poll from start() until the port closes. A child of the port.
 class ArrivalWatch : public QObject
 {
+    Q_OBJECT
 public:
     ArrivalWatch(QSerialPort *port, std::function<void()> take,
                  std::chrono::milliseconds poll = kArrivalPoll);

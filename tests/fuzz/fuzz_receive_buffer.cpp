@@ -1,7 +1,7 @@
 // A download's buffer cut into lines and written as the names file: the file holds exactly the
 // buffer up to its last carriage return, each CR followed by an LF, and is written whole.
 #include "core/filewriter.h"
-#include "core/namesfile.h"
+#include "core/receivebuffer.h"
 #include "namesoracle.h"
 
 #include <QCoreApplication>

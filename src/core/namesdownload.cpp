@@ -1,4 +1,4 @@
-#include "core/namesrun.h"
+#include "core/namesdownload.h"
 
 #include "core/commands.h"
 

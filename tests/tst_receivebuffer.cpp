@@ -1,4 +1,4 @@
-#include "core/namesfile.h"
+#include "core/receivebuffer.h"
 #include "namesoracle.h"
 
 #include <QTest>
@@ -118,4 +118,4 @@ void TestNamesFile::bufferNamesFile()
 }
 
 QTEST_APPLESS_MAIN(TestNamesFile)
-#include "tst_namesfile.moc"
+#include "tst_receivebuffer.moc"

@@ -1,4 +1,4 @@
-#include "core/namesfile.h"
+#include "core/receivebuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/namesrun.h"
+#include "core/namesdownload.h"
 
 #include <QTest>
 
@@ -103,4 +103,4 @@ void TestNamesRun::dropToldOnlyToRunningRuns()
 }
 
 QTEST_APPLESS_MAIN(TestNamesRun)
-#include "tst_namesrun.moc"
+#include "tst_namesdownload.moc"
