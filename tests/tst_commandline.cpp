@@ -1,24 +1,20 @@
-#include "app/commandline.h"
-#include "app/version.h"
+// The panel's command line: its parser and the folder rule on the links library, and the real
+// program for what it answers before and after the toolkit starts.
+#include "core/version.h"
 #include "files.h"
-#include "panelsupport.h"
-#include "trywait.h"
+#include "links/commandline.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace testsupport;
 
-class TestCommandLine : public PanelTest
+class TestCommandLine : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup();
     void goodValues();
     void endsAtOnce_data();
     void endsAtOnce();
@@ -27,13 +23,7 @@ private Q_SLOTS:
     void folderNamedInAnyScript();
     void whereFilesGo();
     void readOnlyProgramFolder();
-    void presetsReachTheWindow();
 };
-
-void TestCommandLine::cleanup()
-{
-    closeWindow();
-}
 
 void TestCommandLine::goodValues()
 {
@@ -215,35 +205,8 @@ void TestCommandLine::readOnlyProgramFolder()
     const QString folder = filesFolderFor(CommandLine{}, program, {}, documents);
     QCOMPARE(folder, QDir(documents).filePath(QStringLiteral("Router Panel")));
 
-    // The panel on that folder says where its files go and makes the folder on the first write.
-    FakeRouter router;
-    openWindow(folder);
-    const QString source =
-        QDir::toNativeSeparators(folder) + QDir::separator() + QStringLiteral("Source.txt");
-    QCOMPARE(get<QPushButton>("cmdSrcDownload")->toolTip(), source);
-    QVERIFY(get<QPushButton>("cmdMakeRTR")
-                ->toolTip()
-                .contains(QDir::toNativeSeparators(folder) + QDir::separator() +
-                          QStringLiteral("RT-IN1.LST")));
-    QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.port()));
-    click("cmdSrcDownload");
-    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
-    QCOMPARE(fileBytes(source), QByteArray("Source 1\r\n"));
     QVERIFY(QDir(program).isEmpty());
 }
 
-void TestCommandLine::presetsReachTheWindow()
-{
-    openWindow();
-    CommandLine line;
-    line.host = QStringLiteral("10.1.2.3");
-    line.port = 5023;
-    line.serialPort = 52;
-    m_window->applyCommandLine(line);
-    QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("10.1.2.3"));
-    QCOMPARE(get<QLineEdit>("txtPort")->text(), QStringLiteral("5023"));
-    QCOMPARE(get<QComboBox>("cmbPort")->currentText(), QStringLiteral("52"));
-}
-
-QTEST_MAIN(TestCommandLine)
+QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -1,8 +1,8 @@
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
-#include "app/version.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
+#include "core/version.h"
 #include "files.h"
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
@@ -65,6 +65,8 @@ private Q_SLOTS:
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
     void sessionLogOnAFullDisk();
+    void filesFolderMadeOnFirstWrite();
+    void presetsReachTheWindow();
 
 private:
     bool connectTo(quint16 port, QTcpSocket **peer);
@@ -635,6 +637,40 @@ void TestWindow::sessionLogOnAFullDisk()
     QTest::qWait(50); // time for a second box, which must not come
     QVERIFY(openMessageBoxes().isEmpty());
     m_window->setSessionLog(nullptr);
+}
+
+void TestWindow::filesFolderMadeOnFirstWrite()
+{
+    // A panel whose files folder does not exist yet says where its files go and makes the
+    // folder on the first write.
+    const QString folder = m_dir->filePath(QStringLiteral("Documents/Router Panel"));
+    m_window.reset();
+    openWindow(folder);
+    const QString source =
+        QDir::toNativeSeparators(folder) + QDir::separator() + QStringLiteral("Source.txt");
+    QCOMPARE(get<QPushButton>("cmdSrcDownload")->toolTip(), source);
+    QVERIFY(get<QPushButton>("cmdMakeRTR")
+                ->toolTip()
+                .contains(QDir::toNativeSeparators(folder) + QDir::separator() +
+                          QStringLiteral("RT-IN1.LST")));
+    QVERIFY(!QDir(folder).exists());
+    testsupport::FakeRouter router;
+    QVERIFY(testsupport::connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.port()));
+    click("cmdSrcDownload");
+    TRY_VERIFY_WITH_TIMEOUT(testsupport::downloadsDone(*m_window), 10000);
+    QCOMPARE(testsupport::fileBytes(source), QByteArray("Source 1\r\n"));
+}
+
+void TestWindow::presetsReachTheWindow()
+{
+    CommandLine line;
+    line.host = QStringLiteral("10.1.2.3");
+    line.port = 5023;
+    line.serialPort = 52;
+    m_window->applyCommandLine(line);
+    QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(get<QLineEdit>("txtPort")->text(), QStringLiteral("5023"));
+    QCOMPARE(get<QComboBox>("cmbPort")->currentText(), QStringLiteral("52"));
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/commandline.h"
 #include "app/controltable.h"
 #include "app/panelstate.h"
 #include "app/toolkit.h"
@@ -9,6 +8,7 @@
 #include "core/porttables.h"
 #include "core/sessionlog.h"
 #include "core/validation.h"
+#include "links/commandline.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "app/commandline.h"
 #include "app/frmrtr.h"
 #include "app/look.h"
-#include "app/version.h"
 #include "core/sessionlog.h"
+#include "core/version.h"
+#include "links/commandline.h"
 
 #include <QApplication>
 #include <QMessageBox>

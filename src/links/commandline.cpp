@@ -1,7 +1,7 @@
-#include "app/commandline.h"
+#include "links/commandline.h"
 
-#include "app/version.h"
 #include "core/filewriter.h"
+#include "core/version.h"
 #include "links/portnames.h"
 #include "links/tcpaddress.h"
 
