@@ -35,15 +35,14 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(kPanelStyle);
-    tables::PortTables portTables;
-    tables::resetRouterTables(portTables, 1);
-    for (int n = tables::kFirstEntry; n <= tables::kLastEntry; ++n) {
+    PortTables portTables;
+    resetRouterTables(portTables, 1);
+    for (int n = kFirstEntry; n <= kLastEntry; ++n) {
         portTables.inputEntry(1, n)->assigned = true;
         portTables.outputEntry(1, n)->assigned = true;
     }
     bool found = false;
-    const double scan =
-        bestMs([&] { found |= tables::findFirstDuplicate(portTables).has_value(); });
+    const double scan = bestMs([&] { found |= findFirstDuplicate(portTables).has_value(); });
     if (found) {
         std::fprintf(stderr, "the scan found a duplicate where there is none\n");
         return 1;

@@ -271,7 +271,7 @@ void TestEndToEnd::sessionLogReplaysADownload()
     const QByteArray take = takeCommand({true, true, true}, 1, 1);
     for (const QByteArray &wanted :
          QByteArrayList{"\tconnecting\n", "\tconnected\n",
-                        "\tsent\t" + sessionlog::escaped(take) + '\t' + hexDump(take) + '\n',
+                        "\tsent\t" + escapedLogText(take) + '\t' + hexDump(take) + '\n',
                         QByteArray("\tdownload started\tsource names from 0001 to 0004\n"),
                         QByteArray("\tdownload ended\t4 names asked, 4 came back\n"),
                         "\tfile written\t" + m_window->panelState().sourceFile.toUtf8() + '\n',

@@ -32,8 +32,8 @@ void TestMake::cleanup()
 void TestMake::makeWithDefaultTables()
 {
     // Assignments made before Make are reset by it: no duplicate, no file.
-    tables::PortTables &portTables = *m_window->internals().portTables;
-    tables::resetRouterTables(portTables, 1);
+    PortTables &portTables = *m_window->internals().portTables;
+    resetRouterTables(portTables, 1);
     portTables.inputEntry(1, 1)->assigned = true;
     portTables.inputEntry(1, 2)->assigned = true;
     portTables.inputEntry(1, 2)->physical = 1;
@@ -54,8 +54,8 @@ void TestMake::makeWithDefaultTables()
 
 void TestMake::duplicateReportedInBox()
 {
-    tables::PortTables &portTables = *m_window->internals().portTables;
-    tables::resetRouterTables(portTables, 1);
+    PortTables &portTables = *m_window->internals().portTables;
+    resetRouterTables(portTables, 1);
     for (int n : {2, 8}) {
         portTables.inputEntry(1, n)->assigned = true;
         portTables.inputEntry(1, n)->physical = 2;
@@ -75,7 +75,7 @@ void TestMake::duplicateReportedInBox()
         icon = box->icon();
         barWhileOpen = bar->value();
     });
-    const std::optional<tables::Duplicate> duplicate = m_window->internals().validateAssignments();
+    const std::optional<Duplicate> duplicate = m_window->internals().validateAssignments();
 
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Warning);

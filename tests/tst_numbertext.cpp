@@ -43,7 +43,7 @@ void TestNumberText::portText()
 {
     QFETCH(QString, text);
     QFETCH(std::optional<qint32>, port);
-    QCOMPARE(numtext::roundToInt32(numtext::readNumberPrefix(text)), port);
+    QCOMPARE(roundToInt32(readNumberPrefix(text)), port);
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

@@ -46,13 +46,13 @@ void TestSessionLog::escapesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, text);
-    const QByteArray escaped = sessionlog::escaped(bytes);
+    const QByteArray escaped = escapedLogText(bytes);
     if (!text.isEmpty()) {
         QCOMPARE(escaped, text);
     }
     // One event stays one line, and one field.
     QVERIFY(!escaped.contains('\n') && !escaped.contains('\r') && !escaped.contains('\t'));
-    QCOMPARE(sessionlog::unescaped(escaped), std::optional<QByteArray>(bytes));
+    QCOMPARE(logTextBytes(escaped), std::optional<QByteArray>(bytes));
 }
 
 void TestSessionLog::brokenLinesAreRefused_data()
@@ -73,7 +73,7 @@ void TestSessionLog::brokenLinesAreRefused_data()
 void TestSessionLog::brokenLinesAreRefused()
 {
     QFETCH(QByteArray, line);
-    QVERIFY(!sessionlog::parseLine(line));
+    QVERIFY(!parseLogLine(line));
 }
 
 void TestSessionLog::trafficAndEventLines()
@@ -85,8 +85,8 @@ void TestSessionLog::trafficAndEventLines()
     auto log = SessionLog::open(path, &why);
     QVERIFY2(log, qPrintable(why));
     const QString link = QStringLiteral("tcp 127.0.0.1:23");
-    log->traffic(link, sessionlog::Direction::Sent, ".SVAB10,5\r");
-    log->traffic(link, sessionlog::Direction::Received, QByteArray("OK\r\n\0\xFF", 6));
+    log->traffic(link, LogDirection::Sent, ".SVAB10,5\r");
+    log->traffic(link, LogDirection::Received, QByteArray("OK\r\n\0\xFF", 6));
     log->event(link, QStringLiteral("message"), QStringLiteral("two\nlines"));
     log.reset(); // everything asked for is written
 
@@ -105,7 +105,7 @@ void TestSessionLog::trafficAndEventLines()
     QCOMPARE(lines[2].split('\t').mid(2),
              (QList<QByteArray>{"received", "OK\\r\\n\\x00\\xFF", "4F  4B  D  A  0  FF  "}));
     QCOMPARE(lines[3].split('\t').mid(2), (QList<QByteArray>{"message", "two lines"}));
-    const std::optional<sessionlog::Record> received = sessionlog::parseLine(lines[2]);
+    const std::optional<LogRecord> received = parseLogLine(lines[2]);
     QVERIFY(received);
     QCOMPARE(received->bytes, QByteArray("OK\r\n\0\xFF", 6));
 }
@@ -151,7 +151,7 @@ void TestSessionLog::floodIsCountedNotLogged()
     const QByteArray chunk(4096, 'N');
     constexpr int kChunks = 1024;
     for (int i = 0; i < kChunks; ++i) {
-        log->traffic(QStringLiteral("tcp 127.0.0.1:23"), sessionlog::Direction::Received, chunk);
+        log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, chunk);
     }
     log.reset();
     qint64 logged = 0;

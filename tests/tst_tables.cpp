@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace tables;
 using testsupport::fileBytes;
 
 namespace {

@@ -116,7 +116,7 @@ QWidget *create(const ControlDesign &design, QWidget *container)
         return new LazyList(container);
     case K::ProgressBar: {
         auto *bar = new QProgressBar(container);
-        bar->setRange(0, tables::kProgressSteps);
+        bar->setRange(0, kProgressSteps);
         bar->setValue(0);
         bar->setTextVisible(false);
         return bar;

@@ -143,9 +143,8 @@ void frmRTR::setUpForm()
     // Where each button writes, so that an operator can always find the file.
     cmdSrcDownload->setToolTip(m_state.sourceFile);
     cmdDesDownload->setToolTip(m_state.destinationFile);
-    cmdMakeRTR->setToolTip(tables::inputListPath(m_filesFolder, tables::kFirstCheckedRouter) +
-                           u'\n' +
-                           tables::outputListPath(m_filesFolder, tables::kFirstCheckedRouter));
+    cmdMakeRTR->setToolTip(inputListPath(m_filesFolder, kFirstCheckedRouter) + u'\n' +
+                           outputListPath(m_filesFolder, kFirstCheckedRouter));
 
     // The traffic areas change many times a second: each fills its own background with the colour
     // the form paints beneath it, so that an update repaints only itself, not the frames under it.

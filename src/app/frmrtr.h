@@ -63,12 +63,12 @@ public:
         NamesFileWriter *sourceWriter;
         NamesFileWriter *destinationWriter;
         // Nothing in the window assigns port table entries, so tests fill them here.
-        tables::PortTables *portTables;
+        PortTables *portTables;
         // Switches the controls that follow the link state, as a monitor tick does.
         std::function<void(bool)> enableRouterControls;
         // The duplicate check with its bar and message box, as the Make command runs it; the
         // first duplicate, which stops Make.
-        std::function<std::optional<tables::Duplicate>()> validateAssignments;
+        std::function<std::optional<Duplicate>()> validateAssignments;
     };
     Internals internals() const
     {
@@ -100,7 +100,7 @@ private:
     struct Download;
 
     void enableRouterControls(bool enabled);
-    std::optional<tables::Duplicate> validateAssignments();
+    std::optional<Duplicate> validateAssignments();
 
     void setUpForm();
 
@@ -154,14 +154,14 @@ private:
     QString logLink() const;
     void logLinkEnded();
     void logEvent(const QString &event, const QString &detail = QString());
-    void logTraffic(sessionlog::Direction direction, QByteArrayView bytes);
+    void logTraffic(LogDirection direction, QByteArrayView bytes);
 
     // Router list files.
     void onMakeClicked();
     void listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
 
     PanelState m_state;
-    tables::PortTables m_tables;
+    PortTables m_tables;
     QString m_filesFolder;
 
     // The files are written on a thread of their own, so that the disk never holds the window.

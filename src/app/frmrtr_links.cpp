@@ -81,7 +81,7 @@ bool frmRTR::sendCommand(const QByteArray &text)
         // Not shown as sent: the Transmit area keeps the last command that did go out.
         return false;
     }
-    logTraffic(sessionlog::Direction::Sent, text);
+    logTraffic(LogDirection::Sent, text);
     showTransmitted(text);
     return true;
 }
@@ -154,8 +154,7 @@ void frmRTR::onConnectClicked()
 {
     closeTcp();
     const QString host = trimSpaces(txtIP->text());
-    const std::optional<qint32> port =
-        numtext::roundToInt32(numtext::readNumberPrefix(txtPort->text()));
+    const std::optional<qint32> port = roundToInt32(readNumberPrefix(txtPort->text()));
     if (!port || *port < kLowestTcpPort || *port > kHighestTcpPort) {
         // One arg() for all: typed text is put in once, never searched for markers again.
         reportError(tr("The TCP port \"%1\" cannot be used: enter a number from %2 to %3.")
@@ -196,7 +195,7 @@ void frmRTR::onStatusTick()
 void frmRTR::onTcpDataArrival()
 {
     const QByteArray data = m_tcp->takeData();
-    logTraffic(sessionlog::Direction::Received, data);
+    logTraffic(LogDirection::Received, data);
     keepReceived(data);
     showArrival(data);
 }
@@ -245,7 +244,7 @@ std::optional<QByteArray> frmRTR::readSerialInput()
 {
     std::optional<QByteArray> input = m_serial->takeInput();
     if (input && !input->isEmpty()) {
-        logTraffic(sessionlog::Direction::Received, *input);
+        logTraffic(LogDirection::Received, *input);
     }
     if (const qint64 dropped = m_serial->takeDroppedCount(); dropped > 0) {
         // A flood loses bytes on every tick: one box, counting them all, rather than a stack.

@@ -49,7 +49,7 @@ void frmRTR::logEvent(const QString &event, const QString &detail)
     }
 }
 
-void frmRTR::logTraffic(sessionlog::Direction direction, QByteArrayView bytes)
+void frmRTR::logTraffic(LogDirection direction, QByteArrayView bytes)
 {
     if (m_log) {
         m_log->traffic(logLink(), direction, bytes);

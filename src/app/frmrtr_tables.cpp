@@ -8,14 +8,14 @@
 
 #include <QProgressBar>
 
-std::optional<tables::Duplicate> frmRTR::validateAssignments()
+std::optional<Duplicate> frmRTR::validateAssignments()
 {
-    const std::optional<tables::Duplicate> duplicate =
-        tables::findFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
+    const std::optional<Duplicate> duplicate =
+        findFirstDuplicate(m_tables, [this](int count) { progBar->setValue(count); });
     if (!duplicate) {
         return {};
     }
-    const QString text = tables::duplicateMessage(*duplicate);
+    const QString text = duplicateMessage(*duplicate);
     logEvent(QStringLiteral("message"), text);
     toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
     progBar->setValue(0);
@@ -24,13 +24,13 @@ std::optional<tables::Duplicate> frmRTR::validateAssignments()
 
 void frmRTR::onMakeClicked()
 {
-    tables::resetRouterTables(m_tables, tables::kFirstCheckedRouter);
+    resetRouterTables(m_tables, kFirstCheckedRouter);
     const bool duplicated = validateAssignments().has_value();
     progBar->setValue(0);
     if (duplicated) {
         return;
     }
-    const std::vector<FileToWrite> files = tables::listFilesToWrite(m_tables, m_filesFolder);
+    const std::vector<FileToWrite> files = listFilesToWrite(m_tables, m_filesFolder);
     m_listFilePaths.clear();
     for (const FileToWrite &file : files) {
         m_listFilePaths.append(file.path);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 
-namespace tables {
 namespace {
 
 constexpr char kListLineEnd[] = "\r\n";
@@ -139,5 +138,3 @@ std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, cons
     }
     return ListFileFailure{result.path, result.error};
 }
-
-} // namespace tables

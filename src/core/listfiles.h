@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-namespace tables {
-
 // One line of a list file, without its line end: items separated by commas, strings quoted,
 // Booleans as #TRUE# or #FALSE#.
 QByteArray inputListLine(const InputEntry &entry);
@@ -37,5 +35,3 @@ std::vector<FileToWrite> listFilesToWrite(const PortTables &portTables, const QS
 // Writes listFilesToWrite() here and now (writeEachFile). Stops at the first file that cannot be
 // written; files finished before it stay.
 std::optional<ListFileFailure> writeListFiles(const PortTables &portTables, const QString &folder);
-
-} // namespace tables

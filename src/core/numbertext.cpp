@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-namespace numtext {
 namespace {
 
 bool isDigit(QChar c)
@@ -76,5 +75,3 @@ std::optional<qint32> roundToInt32(double value)
 {
     return roundToInt<qint32>(value);
 }
-
-} // namespace numtext

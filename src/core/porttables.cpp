@@ -1,6 +1,5 @@
 #include "core/porttables.h"
 
-namespace tables {
 namespace {
 
 constexpr int kRouters = kLastRouter - kFirstRouter + 1;
@@ -81,5 +80,3 @@ bool resetRouterTables(PortTables &portTables, int router)
     }
     return true;
 }
-
-} // namespace tables

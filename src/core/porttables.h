@@ -10,8 +10,6 @@
 
 // The port tables of up to nine routers: one input entry per source and one output entry per
 // destination. Entry 0 of each router exists but is never used.
-namespace tables {
-
 inline constexpr int kFirstRouter = 0;
 inline constexpr int kLastRouter = 8;
 inline constexpr int kFirstEntry = 1; // entry 0 is never read or written
@@ -69,5 +67,3 @@ private:
 // Sets entries 1 to 1024 of one router, in both tables, to their defaults; entry 0 and the
 // other routers are left alone. Returns false for a router outside 0 to 8.
 bool resetRouterTables(PortTables &portTables, int router);
-
-} // namespace tables

@@ -9,9 +9,7 @@
 
 #include <utility>
 
-namespace sessionlog {
-
-QByteArray escaped(QByteArrayView bytes)
+QByteArray escapedLogText(QByteArrayView bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     // Written through a pointer: a flood logs a megabyte of this a second.
@@ -40,7 +38,7 @@ QByteArray escaped(QByteArrayView bytes)
     return text;
 }
 
-std::optional<QByteArray> unescaped(QByteArrayView text)
+std::optional<QByteArray> logTextBytes(QByteArrayView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -94,7 +92,7 @@ std::optional<QByteArray> unescaped(QByteArrayView text)
     return bytes;
 }
 
-std::optional<Record> parseLine(QByteArrayView line)
+std::optional<LogRecord> parseLogLine(QByteArrayView line)
 {
     if (line.endsWith('\n')) {
         line.chop(1);
@@ -106,10 +104,10 @@ std::optional<Record> parseLine(QByteArrayView line)
     if (fields.size() < 3 || fields[0].isEmpty() || fields[1].isEmpty() || fields[2].isEmpty()) {
         return std::nullopt;
     }
-    Record record{fields[1], fields[2], {}};
+    LogRecord record{fields[1], fields[2], {}};
     if (record.event == "sent" || record.event == "received") {
         const std::optional<QByteArray> bytes =
-            fields.size() > 3 ? unescaped(fields[3]) : std::nullopt;
+            fields.size() > 3 ? logTextBytes(fields[3]) : std::nullopt;
         if (!bytes) {
             return std::nullopt;
         }
@@ -119,8 +117,6 @@ std::optional<Record> parseLine(QByteArrayView line)
     }
     return record;
 }
-
-} // namespace sessionlog
 
 // Lives on the log's thread: every call that can wait on the disk is made here.
 class SessionLogWriter : public QObject
@@ -225,9 +221,9 @@ void SessionLog::setFileBound(qint64 bytes)
         m_writer, [writer = m_writer, bytes] { writer->setBound(bytes); }, Qt::QueuedConnection);
 }
 
-void SessionLog::traffic(const QString &link, sessionlog::Direction direction, QByteArrayView bytes)
+void SessionLog::traffic(const QString &link, LogDirection direction, QByteArrayView bytes)
 {
-    const bool sent = direction == sessionlog::Direction::Sent;
+    const bool sent = direction == LogDirection::Sent;
     if (m_second.elapsed() >= 1000) {
         sayNotLogged();
     }
@@ -235,7 +231,7 @@ void SessionLog::traffic(const QString &link, sessionlog::Direction direction, Q
     // fit this second is counted without being made.
     if (m_loggedThisSecond + 4 * bytes.size() <= kSecondBound) {
         const QByteArray line = timeText() + '\t' + link.toUtf8() +
-                                (sent ? "\tsent\t" : "\treceived\t") + sessionlog::escaped(bytes) +
+                                (sent ? "\tsent\t" : "\treceived\t") + escapedLogText(bytes) +
                                 '\t' + hexDump(bytes) + '\n';
         if (m_loggedThisSecond + line.size() <= kSecondBound) {
             m_loggedThisSecond += line.size();

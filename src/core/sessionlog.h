@@ -17,18 +17,17 @@
 //   not logged, then "N bytes received, not logged" (the flood bound, at most once a second);
 //   anything else (connecting, connected, closed, error, port opened, download started, ...),
 //   then a sentence.
-namespace sessionlog {
 
 // Bytes as one line of text: printable ASCII as it is, a backslash doubled, CR, LF and tab as
 // \r, \n, \t, every other byte as \xNN.
-QByteArray escaped(QByteArrayView bytes);
-// The bytes back from escaped(); nothing when the text is not such an escape.
-std::optional<QByteArray> unescaped(QByteArrayView text);
+QByteArray escapedLogText(QByteArrayView bytes);
+// The bytes back from escapedLogText(); nothing when the text is not such an escape.
+std::optional<QByteArray> logTextBytes(QByteArrayView text);
 
-enum class Direction { Sent, Received };
+enum class LogDirection { Sent, Received };
 
 // One line read back from a log.
-struct Record
+struct LogRecord
 {
     QByteArray link;
     QByteArray event;
@@ -37,9 +36,7 @@ struct Record
 };
 // A line of the log, or nothing when it is not one (a received line whose text is broken, a line
 // without a time, a link and an event).
-std::optional<Record> parseLine(QByteArrayView line);
-
-} // namespace sessionlog
+std::optional<LogRecord> parseLogLine(QByteArrayView line);
 
 class SessionLogWriter;
 
@@ -65,7 +62,7 @@ public:
     // Tests make the files small.
     void setFileBound(qint64 bytes);
 
-    void traffic(const QString &link, sessionlog::Direction direction, QByteArrayView bytes);
+    void traffic(const QString &link, LogDirection direction, QByteArrayView bytes);
     void event(const QString &link, const QString &event, const QString &detail = QString());
 
 Q_SIGNALS:

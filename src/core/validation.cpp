@@ -2,7 +2,6 @@
 
 #include <array>
 
-namespace tables {
 namespace {
 
 constexpr qint32 kUnassigned = -1;
@@ -79,5 +78,3 @@ QString duplicateMessage(const Duplicate &duplicate)
            QLatin1Char('\n') +
            QStringLiteral("Record #'s %1/ %2").arg(duplicate.entry).arg(duplicate.partner);
 }
-
-} // namespace tables

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-namespace tables {
-
 // The routers that the check and the list files cover.
 inline constexpr int kFirstCheckedRouter = 1;
 inline constexpr int kLastCheckedRouter = 1;
@@ -33,5 +31,3 @@ std::optional<Duplicate> findFirstDuplicate(const PortTables &portTables,
 
 // The report's three lines, separated by line feeds, as the message box shows them.
 QString duplicateMessage(const Duplicate &duplicate);
-
-} // namespace tables

@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest(reinterpret_cast<const char *>(data + 4),
                           static_cast<qsizetype>(size - 4));
     const QList<QByteArray> texts = rest.split('\0');
-    tables::PortTables portTables;
-    tables::resetRouterTables(portTables, 1);
-    const int entry = 1 + (data[0] | (data[1] << 8)) % tables::kLastEntry;
-    tables::InputEntry &input = *portTables.inputEntry(1, entry);
+    PortTables portTables;
+    resetRouterTables(portTables, 1);
+    const int entry = 1 + (data[0] | (data[1] << 8)) % kLastEntry;
+    InputEntry &input = *portTables.inputEntry(1, entry);
     input.assigned = data[2] & 1;
     input.physical = static_cast<qint16>(data[2] << 8 | data[3]);
     input.iconFile = texts.value(0);
@@ -29,40 +29,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int level = 0; level < kLevelCount; ++level) {
         input.levels[static_cast<size_t>(level)] = (data[3] >> level) & 1;
     }
-    tables::OutputEntry &output = *portTables.outputEntry(1, entry);
+    OutputEntry &output = *portTables.outputEntry(1, entry);
     output.assigned = data[2] & 2;
     output.name = texts.value(3);
 
-    const QByteArray line = tables::inputListLine(input);
+    const QByteArray line = inputListLine(input);
     const QByteArray expectedStart = QByteArray(input.assigned ? "#TRUE#" : "#FALSE#") + ",\"" +
                                      input.iconFile + "\",\"" + input.name + "\"," +
                                      QByteArray::number(input.physical) + ",\"";
     if (!line.startsWith(expectedStart)) {
         std::abort();
     }
-    const std::optional<QByteArray> file = tables::outputListFile(portTables, 1);
-    if (!file || !file->endsWith("\r\n") || file->count("\r\n") < tables::kLastEntry) {
+    const std::optional<QByteArray> file = outputListFile(portTables, 1);
+    if (!file || !file->endsWith("\r\n") || file->count("\r\n") < kLastEntry) {
         std::abort();
     }
     // Any router number: the builders refuse those outside the tables instead of reading them.
     const int router = static_cast<signed char>(data[1]);
-    const bool known = router >= tables::kFirstRouter && router <= tables::kLastRouter;
-    if (tables::inputListFile(portTables, router).has_value() != known ||
-        tables::outputListFile(portTables, router).has_value() != known) {
+    const bool known = router >= kFirstRouter && router <= kLastRouter;
+    if (inputListFile(portTables, router).has_value() != known ||
+        outputListFile(portTables, router).has_value() != known) {
         std::abort();
     }
 
     static const QString folder =
         QDir::temp().filePath(QStringLiteral("fuzz-lists-%1").arg(::getpid()));
     QDir().mkpath(folder);
-    if (tables::writeListFiles(portTables, folder)) {
+    if (writeListFiles(portTables, folder)) {
         std::abort();
     }
-    QFile written(tables::outputListPath(folder, 1));
+    QFile written(outputListPath(folder, 1));
     if (output.assigned && (!written.open(QIODevice::ReadOnly) || written.readAll() != *file)) {
         std::abort();
     }
-    QFile::remove(tables::inputListPath(folder, 1));
-    QFile::remove(tables::outputListPath(folder, 1));
+    QFile::remove(inputListPath(folder, 1));
+    QFile::remove(outputListPath(folder, 1));
     return 0;
 }

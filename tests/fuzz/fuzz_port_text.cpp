@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const double value = numtext::readNumberPrefix(text);
+    const double value = readNumberPrefix(text);
     if (std::isnan(value)) {
         std::abort();
     }
-    const std::optional<qint32> port = numtext::roundToInt32(value);
+    const std::optional<qint32> port = roundToInt32(value);
     if (port && std::fabs(static_cast<double>(*port) - value) > 0.5) {
         std::abort();
     }

@@ -178,7 +178,7 @@ std::optional<ReplayScript> ReplayScript::read(QByteArrayView log, QString *why)
         if (line.trimmed().isEmpty()) {
             continue;
         }
-        const std::optional<sessionlog::Record> record = sessionlog::parseLine(line);
+        const std::optional<LogRecord> record = parseLogLine(line);
         if (!record) {
             *why = QStringLiteral("line %1 of the log is not a line of a session log").arg(number);
             return std::nullopt;
