@@ -259,3 +259,6 @@ void frmRTR::enableRouterControls(bool enabled)
         widget->setEnabled(enabled);
     }
 }
+
+// Its own object, so that a program that links only the control table does not take the window.
+#include "moc_frmrtr.cpp"
