@@ -9,15 +9,6 @@
 
 using namespace testsupport;
 
-namespace {
-// POSIX termios sets 1 or 2 stop bits; Windows offers 1.5 as well.
-#if defined(Q_OS_WIN)
-constexpr bool kOneAndHalfStopBitsWork = true;
-#else
-constexpr bool kOneAndHalfStopBitsWork = false;
-#endif
-} // namespace
-
 class TestSerialControl : public QObject
 {
     Q_OBJECT
@@ -105,7 +96,7 @@ void TestSerialControl::openFailures()
     QFETCH(bool, heldElsewhere);
     QFETCH(SerialControl::Error, error);
     QFETCH(QString, mention);
-    if (oneAndHalfStopBits && kOneAndHalfStopBitsWork) {
+    if (oneAndHalfStopBits && SerialControl::kOffersOneAndHalfStopBits) {
         QSKIP("this system's serial ports offer 1.5 stop bits");
     }
     QSerialPort holder(m_peer->deviceName());

@@ -8,13 +8,6 @@
 
 namespace {
 
-#if defined(Q_OS_UNIX)
-// POSIX termios sets 1 or 2 stop bits; a request for 1.5 silently gives 1.
-constexpr bool kOneAndHalfStopBits = false;
-#else
-constexpr bool kOneAndHalfStopBits = true;
-#endif
-
 // The port's reason without the full stop Windows ends it with: the sentence around it ends
 // with its own.
 QString reasonOf(const QSerialPort &port)
@@ -126,7 +119,7 @@ bool SerialControl::open(const SerialSettings &settings)
         return fail(Error::NoSuchPort,
                     tr("Port %1 does not exist on this computer.").arg(m_portNumber));
     }
-    if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOneAndHalfStopBits) {
+    if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOffersOneAndHalfStopBits) {
         return fail(Error::UnsupportedSettings,
                     tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
                        "1 or 2 stop bits.")

@@ -37,6 +37,14 @@ public:
     };
     Error error() const { return m_errorKind; }
 
+    // Whether this system's ports offer 1.5 stop bits: POSIX termios sets 1 or 2, and a request
+    // for 1.5 silently gives 1, so open() refuses it there.
+#if defined(Q_OS_UNIX)
+    static constexpr bool kOffersOneAndHalfStopBits = false;
+#else
+    static constexpr bool kOffersOneAndHalfStopBits = true;
+#endif
+
     // The most input that waits to be read: far more than a names reply burst. What arrives
     // beyond it is dropped and counted.
     static constexpr qsizetype kInputLimit = qsizetype(1) * 1024 * 1024;
@@ -52,18 +60,30 @@ public:
     // empty.
     std::optional<QByteArray> takeInput();
     // How many bytes were dropped because the input was full, since the last call.
-    qint64 takeDroppedCount() { return std::exchange(m_dropped, 0); }
+    qint64 takeDroppedCount()
+    {
+        return std::exchange(m_dropped, 0);
+    }
     bool send(QByteArrayView data);
     // How many bytes wait to be read.
-    qsizetype inputCount() const { return m_input.size(); }
+    qsizetype inputCount() const
+    {
+        return m_input.size();
+    }
     // Discards everything received and not yet read, in the driver and in Qt, and what a failed
     // port kept, and gives its memory back; false when the port is not open.
     bool clearInput();
 
-    QString errorDescription() const { return m_error; }
+    QString errorDescription() const
+    {
+        return m_error;
+    }
     // Why the port last closed by itself (its far end or adapter failed); empty while it is open
     // and after a close from the program.
-    QString closeReason() const { return m_closeReason; }
+    QString closeReason() const
+    {
+        return m_closeReason;
+    }
 
     // The device a port number opens: the default rule unless another was given.
     void setPortNameRule(PortNameRule rule);
