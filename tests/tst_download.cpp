@@ -34,6 +34,7 @@ private Q_SLOTS:
     void linkDownDuringRun();
     void takeWhileStorageStalls();
     void folderAtTheFilePath();
+    void heldFileWrittenWhenLetGo();
 
 private:
     void connectToRouter();
@@ -241,6 +242,48 @@ void TestDownload::folderAtTheFilePath()
     QVERIFY2(told.first().contains(QStringLiteral("A folder stands at that path.")) &&
                  !told.first().contains(QStringLiteral("file at that path")),
              qPrintable(told.first()));
+}
+
+void TestDownload::heldFileWrittenWhenLetGo()
+{
+    // Regression: a download whose file another program held open, as a spreadsheet does, was
+    // thrown away.
+    const QString file = m_window->panelState().sourceFile;
+    QVERIFY(writeFile(file, "Old 1\r\n"));
+    auto held = std::make_unique<HeldFile>(file);
+    if (!held->isHeld()) {
+        QSKIP(qPrintable(held->whyNot()));
+    }
+    connectToRouter();
+    pick("cmbSrcEnd", 1);
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    const QString waiting = QStringLiteral("The names file \"%1\" is open in another program: the "
+                                           "new names are kept and will be written to it as soon "
+                                           "as that program lets it go.")
+                                .arg(file);
+    QCOMPARE(closeMessageBoxes(), QStringList{waiting});
+    held.reset();
+    const QByteArray names("Source 1\r\n\nSource 2\r\n");
+    TRY_COMPARE(fileBytes(file), std::optional<QByteArray>(names));
+    QVERIFY(openMessageBoxes().isEmpty());
+
+    // Held again by the next download's end, and the panel closes: the operator is told before
+    // the window goes, and the file is the one from before.
+    held = std::make_unique<HeldFile>(file);
+    QVERIFY(held->isHeld());
+    pick("cmbSrcStart", 2);
+    pick("cmbSrcEnd", 2);
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    QCOMPARE(closeMessageBoxes(), QStringList{waiting});
+    QString told;
+    closeNextModalBox(&told);
+    m_window->close();
+    TRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(told, QStringLiteral("The names file \"%1\" could not be written: %2.")
+                       .arg(file, heldFileReason()));
+    held.reset();
+    QCOMPARE(fileBytes(file), std::optional<QByteArray>(names));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Source.txt")});
 }
 
 QTEST_MAIN(TestDownload)

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void namesFileGivenUpOrFinished();
     void discardSaysWhatStays_data();
     void discardSaysWhatStays();
+    void heldFileWaitsForItsProgram();
+    void heldListFileGivenUp();
 };
 
 namespace {
@@ -261,6 +263,75 @@ void TestFileWriter::discardSaysWhatStays()
     QVERIFY(finished.wait());
     QCOMPARE(writer.leftAtPath(), left);
     QCOMPARE(QFileInfo::exists(path), folder);
+}
+
+void TestFileWriter::heldFileWaitsForItsProgram()
+{
+    // Regression: a download whose file a spreadsheet held open was thrown away.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    HeldFile held(path);
+    if (!held.isHeld()) {
+        QSKIP(qPrintable(held.whyNot()));
+    }
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    ReceiveBuffer first;
+    first.append("New 1\r\n");
+    writer.start(path, first);
+    QVERIFY(finished.wait());
+    QVERIFY(writer.waiting());
+    QCOMPARE(writer.error(), QString());
+    QCOMPARE(entries(dir.path()).size(), 2); // the new file waits beside the old one
+    // The next download of the same file supersedes the one that waits: only its file stays.
+    ReceiveBuffer second;
+    second.append("New 2\r\n");
+    writer.start(path, second);
+    QVERIFY(finished.wait());
+    QVERIFY(writer.waiting());
+    QCOMPARE(entries(dir.path()).size(), 2);
+    held.release();
+    QVERIFY(ended.wait());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.constFirst().at(0).toString(), path);
+    QCOMPARE(ended.constFirst().at(1).toString(), QString());
+    QCOMPARE(fileBytes(path), namesFileOf(second));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
+}
+
+void TestFileWriter::heldListFileGivenUp()
+{
+    // The files after a held one are written; the held one waits until it is given up, which
+    // leaves the old file and no new one.
+    QTemporaryDir dir;
+    const QString held = dir.filePath(QStringLiteral("RT-IN1.LST"));
+    const QString free = dir.filePath(QStringLiteral("RT-OUT1.LST"));
+    QVERIFY(writeFile(held, "old"));
+    HeldFile holder(held);
+    if (!holder.isHeld()) {
+        QSKIP(qPrintable(holder.whyNot()));
+    }
+    FileWorker worker;
+    QSignalSpy finished(&worker, &FileWorker::finished);
+    QSignalSpy givenUp(&worker, &FileWorker::waitingGivenUp);
+    worker.writeFiles({{held, QByteArray("in")}, {free, QByteArray("out")}});
+    QVERIFY(finished.wait());
+    const auto result = finished.constFirst().at(1).value<FileWorkResult>();
+    QCOMPARE(result.path, QString());
+    QCOMPARE(result.waiting, QStringList{held});
+    QCOMPARE(fileBytes(free), QByteArray("out"));
+    worker.giveUpWaiting();
+    QVERIFY(givenUp.wait());
+    const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
+    QCOMPARE(given.size(), size_t(1));
+    QCOMPARE(given.front().path, held);
+    QCOMPARE(given.front().error, heldFileReason());
+    holder.release();
+    QCOMPARE(fileBytes(held), QByteArray("old"));
+    QCOMPARE(entries(dir.path()).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestFileWriter)

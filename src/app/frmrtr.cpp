@@ -111,6 +111,8 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     }
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::onMakeClicked);
     connect(m_files, &FileWorker::finished, this, &frmRTR::listFilesWritten);
+    connect(m_files, &FileWorker::waitingFileEnded, this, &frmRTR::waitingFileEnded);
+    connect(m_files, &FileWorker::waitingGivenUp, this, &frmRTR::waitingGivenUp);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);
     connect(m_serial, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);

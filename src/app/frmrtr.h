@@ -93,6 +93,9 @@ public:
     using FormControls::routerControlSet;
 
 protected:
+    // A close while files are still being written or wait for another program first gives up
+    // what waits and says so; the window then closes.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -160,6 +163,12 @@ private:
     void onMakeClicked();
     void listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
 
+    // Files whose old file another program holds open: written later, or given up at the close.
+    void reportWaiting(const QString &path);
+    void waitingFileEnded(const QString &path, const QString &error);
+    void waitingGivenUp(const std::vector<FileWorkResult> &given);
+    void reportFileFailed(const QString &path, const QString &error);
+
     PanelState m_state;
     PortTables m_tables;
     QString m_filesFolder;
@@ -168,6 +177,10 @@ private:
     FileWorker *m_files;
     FileWorker::Ticket m_listFilesTicket = 0;
     QStringList m_listFilePaths;
+    QStringList m_waitingFiles;
+    // The close has given up what waited, or is giving it up.
+    bool m_closeChecked = false;
+    bool m_givingUp = false;
     SessionLog *m_log = nullptr;
     bool m_serialOpenLogged = false;
     TcpControl *m_tcp;

@@ -90,12 +90,16 @@ void frmRTR::namesFileWritten(const Download &download)
     // What the start could not remove is still at the path: the operator must not take it for
     // this download's names.
     const PathEntry left = written.leftAtPath();
+    // A write of the path supersedes one that waited for it.
+    m_waitingFiles.removeAll(written.path());
     logEvent(QStringLiteral("download ended"),
              tr("%1 names asked, %2 came back")
                  .arg(QString::number(asked), QString::number(written.lines())));
     if (!written.error().isEmpty()) {
         logEvent(QStringLiteral("file failed"),
                  written.path() + QStringLiteral(": ") + written.error());
+    } else if (written.waiting()) {
+        reportWaiting(written.path());
     } else if (written.hadFile()) {
         logEvent(QStringLiteral("file written"), written.path());
     } else {

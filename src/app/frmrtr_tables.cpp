@@ -44,13 +44,16 @@ void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &r
         return;
     }
     m_listFilesTicket = 0;
-    if (result.path.isEmpty()) {
-        for (const QString &path : std::as_const(m_listFilePaths)) {
+    for (const QString &path : std::as_const(m_listFilePaths)) {
+        m_waitingFiles.removeAll(path);
+        if (path == result.path) {
+            reportFileFailed(result.path, result.error);
+            break;
+        }
+        if (result.waiting.contains(path)) {
+            reportWaiting(path);
+        } else {
             logEvent(QStringLiteral("file written"), path);
         }
-    } else {
-        logEvent(QStringLiteral("file failed"), result.path + QStringLiteral(": ") + result.error);
-        reportError(
-            tr("The list file \"%1\" could not be written: %2").arg(result.path, result.error));
     }
 }

@@ -5,6 +5,71 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <map>
+
+// The files that wait for another program to let their old file go, and the timer that tries
+// their replace again. Lives on the worker's thread and is touched only there.
+class WaitingFiles : public QObject
+{
+public:
+    explicit WaitingFiles(FileWorker *worker) : m_worker(worker), m_retry(new QTimer(this))
+    {
+        m_retry->setInterval(FileWorker::kRetryInterval);
+        connect(m_retry, &QTimer::timeout, this, &WaitingFiles::retry);
+    }
+
+    // Takes file once its commit() left it waiting for path, with the reason it gave.
+    void add(const QString &path, std::unique_ptr<AtomicFile> file, const QString &reason)
+    {
+        m_files[path] = {std::move(file), reason};
+        m_retry->start();
+    }
+    // A later write or removal of path: its waiting file goes.
+    void supersede(const QString &path) { m_files.erase(path); }
+    std::vector<FileWorkResult> giveUp()
+    {
+        std::vector<FileWorkResult> given;
+        for (const auto &[path, waiting] : m_files) {
+            FileWorkResult result;
+            result.path = path;
+            result.error = waiting.reason;
+            given.push_back(result);
+        }
+        m_files.clear();
+        m_retry->stop();
+        return given;
+    }
+
+private:
+    struct Waiting
+    {
+        std::unique_ptr<AtomicFile> file;
+        QString reason;
+    };
+
+    void retry()
+    {
+        for (auto entry = m_files.begin(); entry != m_files.end();) {
+            QString why;
+            AtomicFile &file = *entry->second.file;
+            if (!file.replaceTarget(&why) && file.waitsForTarget()) {
+                ++entry;
+                continue;
+            }
+            Q_EMIT m_worker->waitingFileEnded(entry->first, why);
+            entry = m_files.erase(entry);
+        }
+        if (m_files.empty()) {
+            m_retry->stop();
+        }
+    }
+
+    FileWorker *m_worker;
+    QTimer *m_retry;
+    std::map<QString, Waiting> m_files;
+};
 
 namespace {
 
@@ -14,31 +79,82 @@ void makeFolderOf(const QString &path)
     QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
-FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
-                                 const std::atomic_bool &cancelled)
+// Commits file and puts what came of it in result: a file that waits for another program goes to
+// waiting, or, with none to keep it, fails with the reason.
+void commitInto(std::unique_ptr<AtomicFile> file, const QString &path, WaitingFiles *waiting,
+                FileWorkResult *result)
 {
+    QString why;
+    if (file->commit(&why)) {
+        return;
+    }
+    if (waiting && file->waitsForTarget()) {
+        result->waiting.append(path);
+        waiting->add(path, std::move(file), why);
+    } else {
+        result->path = path;
+        result->error = why;
+    }
+}
+
+FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
+                                 const std::atomic_bool &cancelled, WaitingFiles &waiting)
+{
+    waiting.supersede(path);
     FileWorkResult result;
     result.path = path;
     if (!source.hasFile()) {
         return result;
     }
     makeFolderOf(path);
-    AtomicFile file;
+    auto file = std::make_unique<AtomicFile>();
     QString why;
-    bool written = file.open(path, &why);
+    bool written = file->open(path, &why);
     while (written && !source.atEnd() && !cancelled) {
-        written = file.write(source.take(FileWorker::kSlice), &why);
+        written = file->write(source.take(FileWorker::kSlice), &why);
     }
     result.lines = source.lines();
     // Given up: the unfinished file goes with `file`, and nobody waits for the result.
-    if (!cancelled && (!written || !file.commit(&why))) {
+    if (cancelled) {
+        return result;
+    }
+    if (!written) {
         result.error = why;
+    } else {
+        commitInto(std::move(file), path, &waiting, &result);
     }
     return result;
 }
 
-FileWorkResult removeFileNow(const QString &path)
+FileWorkResult writeEach(const std::vector<FileToWrite> &files, WaitingFiles *waiting)
 {
+    FileWorkResult result;
+    for (const FileToWrite &file : files) {
+        if (waiting) {
+            waiting->supersede(file.path);
+        }
+        QString why;
+        auto written = std::make_unique<AtomicFile>();
+        if (file.contents) {
+            makeFolderOf(file.path);
+        }
+        if (!file.contents || !written->open(file.path, &why) ||
+            !written->write(*file.contents, &why)) {
+            result.path = file.path;
+            result.error = why;
+            return result;
+        }
+        commitInto(std::move(written), file.path, waiting, &result);
+        if (!result.path.isEmpty()) {
+            return result;
+        }
+    }
+    return result;
+}
+
+FileWorkResult removeFileNow(const QString &path, WaitingFiles &waiting)
+{
+    waiting.supersede(path);
     FileWorkResult result;
     result.path = path;
     if (!QFile::remove(path)) {
@@ -54,42 +170,43 @@ FileWorkResult removeFileNow(const QString &path)
 
 FileWorkResult writeEachFile(const std::vector<FileToWrite> &files)
 {
-    for (const FileToWrite &file : files) {
-        QString why;
-        if (file.contents) {
-            makeFolderOf(file.path);
-        }
-        if (!file.contents || !writeFileAtomically(file.path, *file.contents, &why)) {
-            FileWorkResult failure;
-            failure.path = file.path;
-            failure.error = why;
-            return failure;
-        }
-    }
-    return {};
+    return writeEach(files, nullptr);
 }
 
-FileWorker::FileWorker(QObject *parent) : QObject(parent)
+FileWorker::FileWorker(QObject *parent) : QObject(parent), m_waiting(new WaitingFiles(this))
 {
     m_thread.setObjectName(QStringLiteral("file writer"));
-    m_runner.moveToThread(&m_thread);
+    m_waiting->moveToThread(&m_thread);
     m_thread.start();
 }
 
 FileWorker::~FileWorker()
 {
-    // Queued behind all earlier work, so the thread ends only once that is done.
+    // Queued behind all earlier work, so the thread ends only once that is done. Files that still
+    // wait are given up; the waiting list comes back to this thread to be deleted here.
     QThread *const thread = &m_thread;
+    QThread *const home = this->thread();
+    WaitingFiles *const waiting = m_waiting.get();
     QMetaObject::invokeMethod(
-        &m_runner, [thread] { thread->quit(); }, Qt::QueuedConnection);
+        waiting,
+        [thread, home, waiting] {
+            waiting->giveUp();
+            waiting->moveToThread(home);
+            thread->quit();
+        },
+        Qt::QueuedConnection);
     m_thread.wait();
 }
 
-FileWorker::Ticket FileWorker::post(std::function<FileWorkResult()> work)
+FileWorker::Ticket FileWorker::post(std::function<FileWorkResult(WaitingFiles &)> work)
 {
     const Ticket ticket = ++m_lastTicket;
+    WaitingFiles *const waiting = m_waiting.get();
     QMetaObject::invokeMethod(
-        &m_runner, [this, ticket, work = std::move(work)] { Q_EMIT finished(ticket, work()); },
+        waiting,
+        [this, ticket, waiting, work = std::move(work)] {
+            Q_EMIT finished(ticket, work(*waiting));
+        },
         Qt::QueuedConnection);
     return ticket;
 }
@@ -98,17 +215,27 @@ FileWorker::Ticket FileWorker::writeNamesFile(const QString &path,
                                               std::shared_ptr<NamesFileSource> source,
                                               CancelFlag cancelled)
 {
-    return post([path, source = std::move(source), cancelled = std::move(cancelled)] {
-        return writeNamesFileNow(path, *source, *cancelled);
+    return post([path, source = std::move(source),
+                 cancelled = std::move(cancelled)](WaitingFiles &waiting) {
+        return writeNamesFileNow(path, *source, *cancelled, waiting);
     });
 }
 
 FileWorker::Ticket FileWorker::writeFiles(std::vector<FileToWrite> files)
 {
-    return post([files = std::move(files)] { return writeEachFile(files); });
+    return post(
+        [files = std::move(files)](WaitingFiles &waiting) { return writeEach(files, &waiting); });
 }
 
 FileWorker::Ticket FileWorker::removeFile(const QString &path)
 {
-    return post([path] { return removeFileNow(path); });
+    return post([path](WaitingFiles &waiting) { return removeFileNow(path, waiting); });
+}
+
+void FileWorker::giveUpWaiting()
+{
+    WaitingFiles *const waiting = m_waiting.get();
+    QMetaObject::invokeMethod(
+        waiting, [this, waiting] { Q_EMIT waitingGivenUp(waiting->giveUp()); },
+        Qt::QueuedConnection);
 }

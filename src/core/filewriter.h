@@ -14,9 +14,11 @@
 // stands at path is replaced, a symbolic link included: the write never goes through a link to
 // its target, which is why this is not QSaveFile. While it writes, the new file is held (POSIX:
 // a lock on it; Windows: opened with no sharing), so that another writer's clean-up leaves it
-// alone. Failures give the system's reason ("No space left on device"). Every call blocks on the
-// disk: the window runs them on the file worker. The POSIX and the Windows side live in
-// filewriter_posix.cpp and filewriter_windows.cpp.
+// alone. Failures give the system's reason ("No space left on device"). On Windows the replace can
+// also wait: a program that holds the old file open with no sharing (a spreadsheet does) keeps it
+// from being replaced until it lets go, and the finished new file is kept for replaceTarget().
+// Every call blocks on the disk: the window runs them on the file worker. The POSIX and the
+// Windows side live in filewriter_posix.cpp and filewriter_windows.cpp.
 class AtomicFile
 {
 public:
@@ -28,7 +30,13 @@ public:
 
     bool open(const QString &path, QString *error);
     bool write(QByteArrayView data, QString *error);
+    // False with waitsForTarget() when another program holds the file at path: the new file is
+    // finished, closed and kept beside it, and error holds the system's reason.
     bool commit(QString *error);
+    bool waitsForTarget() const { return m_waiting; }
+    // While waitsForTarget(): tries the replace again. False while the file at path is still held
+    // (waitsForTarget() stays), or with the reason once the replace failed otherwise.
+    bool replaceTarget(QString *error);
     void cancel();
     bool isOpen() const { return m_handle != kNoHandle; }
 
@@ -39,6 +47,7 @@ private:
     bool failed(int code, QString *error);
 
     qintptr m_handle = kNoHandle;
+    bool m_waiting = false;
     QString m_target;
     QString m_temporary;
 };

@@ -138,6 +138,13 @@ bool AtomicFile::commit(QString *error)
     return true;
 }
 
+bool AtomicFile::replaceTarget(QString *error)
+{
+    // rename() replaces a file whoever holds it open, so commit() never leaves one waiting.
+    *error = systemErrorText(EINVAL);
+    return false;
+}
+
 void AtomicFile::cancel()
 {
     // Removed before it is closed: the lock keeps any clean-up away until then.

@@ -37,6 +37,24 @@ HANDLE createSibling(const QString &path, QString *name)
     return INVALID_HANDLE_VALUE;
 }
 
+// Whether the replace of path failed with code because another program holds path open without
+// sharing its deletion. Windows says "Access denied" for that as for a file nobody may change; an
+// open for deletion that shares everything fails only in the first case.
+bool heldByAnotherProgram(DWORD code, const QString &path)
+{
+    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) {
+        return false;
+    }
+    const HANDLE probe = ::CreateFileW(
+        nativePath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 } // namespace
 
 QString failedFileCallText(const QFileDevice &file)
@@ -105,17 +123,32 @@ bool AtomicFile::commit(QString *error)
     if (!::CloseHandle(fileHandle(std::exchange(m_handle, kNoHandle)))) {
         return failed(int(::GetLastError()), error);
     }
+    return replaceTarget(error);
+}
+
+bool AtomicFile::replaceTarget(QString *error)
+{
     // The move replaces a link or junction at path itself, never what it points to.
     if (!::MoveFileExW(nativePath(m_temporary).c_str(), nativePath(m_target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return failed(int(::GetLastError()), error);
+        const DWORD code = ::GetLastError();
+        if (heldByAnotherProgram(code, m_target)) {
+            // Closed while it waits, so another writer's clean-up may take it; the next try then
+            // says so.
+            m_waiting = true;
+            *error = systemErrorText(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+        return failed(int(code), error);
     }
+    m_waiting = false;
     m_temporary.clear();
     return true;
 }
 
 void AtomicFile::cancel()
 {
+    m_waiting = false;
     if (m_handle != kNoHandle) {
         ::CloseHandle(fileHandle(std::exchange(m_handle, kNoHandle)));
     }

@@ -18,6 +18,7 @@ void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
     cancel();
     m_path = path;
     m_error.clear();
+    m_waiting = false;
     m_lines = 0;
     auto source = std::make_shared<NamesFileSource>(buffer);
     m_hadFile = source->hasFile();
@@ -45,6 +46,7 @@ void NamesFileWriter::onWorkFinished(FileWorker::Ticket ticket, const FileWorkRe
         m_writing = 0;
         m_cancelled.reset();
         m_error = result.error;
+        m_waiting = !result.waiting.isEmpty();
         m_lines = result.lines;
         Q_EMIT finished();
     }

@@ -26,8 +26,11 @@ public:
     bool busy() const { return m_writing != 0; }
 
     // Of the last write: whether there was a file to write (a whole line held), the reason it
-    // failed (empty when it did not), and the lines it holds.
+    // failed (empty when it did not), and the lines it holds. A file that waits for another
+    // program to let the old one go (the worker's waitingFileEnded() says when it is in place)
+    // has not failed.
     bool hadFile() const { return m_hadFile; }
+    bool waiting() const { return m_waiting; }
     QString error() const { return m_error; }
     qsizetype lines() const { return m_lines; }
     QString path() const { return m_path; }
@@ -47,6 +50,7 @@ private:
     QString m_path;
     QString m_error;
     bool m_hadFile = false;
+    bool m_waiting = false;
     qsizetype m_lines = 0;
     PathEntry m_leftAtPath = PathEntry::Nothing;
 };

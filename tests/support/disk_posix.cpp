@@ -33,6 +33,19 @@ bool makeSymbolicLink(const QString &target, const QString &path)
     return QFile::link(target, path);
 }
 
+// A rename here replaces a file whoever holds it open, so no file is ever held as on Windows.
+QString heldFileReason()
+{
+    return systemErrorText(EBUSY);
+}
+
+HeldFile::HeldFile(const QString &)
+    : m_whyNot(QStringLiteral("only Windows keeps a file that another program holds open from "
+                              "being replaced"))
+{}
+
+void HeldFile::release() {}
+
 TestDisk::TestDisk(const QString &folder, Kind kind)
 {
     const QByteArray at = QFile::encodeName(folder);

@@ -39,6 +39,36 @@ bool makeSymbolicLink(const QString &target, const QString &path)
                                  SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
 }
 
+QString heldFileReason()
+{
+    return systemErrorText(ERROR_SHARING_VIOLATION);
+}
+
+HeldFile::HeldFile(const QString &path)
+{
+    m_holder.start(QStringLiteral(HOLDFILE_PROGRAM), {QDir::toNativeSeparators(path)});
+    // It says "held" once it has the file; an end before that comes with its reason.
+    while (m_holder.waitForReadyRead(10000)) {
+        if (m_holder.canReadLine()) {
+            m_held = m_holder.readLine().trimmed() == "held";
+            break;
+        }
+    }
+    if (!m_held) {
+        m_whyNot = QStringLiteral("holdfile did not hold %1: %2")
+                       .arg(path, QString::fromLocal8Bit(m_holder.readAllStandardError()));
+    }
+}
+
+void HeldFile::release()
+{
+    if (m_holder.state() != QProcess::NotRunning) {
+        m_holder.closeWriteChannel();
+        m_holder.waitForFinished(10000);
+    }
+    m_held = false;
+}
+
 TestDisk::TestDisk(const QString &, Kind kind)
 {
     const char *variable = kind == Kind::Small ? "RTR_TEST_SMALL_DRIVE" : "RTR_TEST_READONLY_DRIVE";

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 
 #include <optional>
@@ -60,5 +61,30 @@ QString readOnlyDiskReason();
 
 // Makes path a symbolic link to target; false where this system or user may not.
 bool makeSymbolicLink(const QString &target, const QString &path);
+
+// Another program that holds a file open with no sharing, as a spreadsheet holds the file it has
+// open, until release() or its own end. Only Windows has such a hold; isHeld() is false
+// elsewhere, and whyNot() says why.
+class HeldFile
+{
+public:
+    explicit HeldFile(const QString &path);
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    ~HeldFile() { release(); }
+    bool isHeld() const { return m_held; }
+    QString whyNot() const { return m_whyNot; }
+    // Lets go of the file; returns once the program has ended.
+    void release();
+
+private:
+    QProcess m_holder;
+    bool m_held = false;
+    QString m_whyNot;
+};
+
+// What the system says, in its own language, when a file cannot be replaced because another
+// program holds it.
+QString heldFileReason();
 
 } // namespace testsupport
