@@ -4,7 +4,9 @@
 #   beside itself;
 #   the installer: installs silently under Program Files with a Start-menu shortcut; the installed
 #   panel takes, downloads and writes its files to Documents\Router Panel, never beside itself;
-#   the uninstaller removes it silently.
+#   the uninstaller removes it silently;
+#   an upgrade keeps the folder of the install it replaces, and an upgrade or an uninstall over a
+#   running panel asks it to close first, and stops, changing nothing, when it stays.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -62,3 +64,68 @@ for _ in $(seq 50); do [ -e "$program/rtrpanel.exe" ] || break; sleep 0.1; done
 [ -f "$documents/Router Panel/Source.txt" ] || fail "the uninstaller removed the operator's files"
 rm -rf "$documents/Router Panel"
 echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
+
+# An upgrade or an uninstall over a running panel asks it to close, as its close button does; a
+# panel that does not close (a box of its own waits for an answer) stops either one with a
+# non-zero exit code, nothing changed. Installed in a folder of its own, whose path has no
+# spaces: an NSIS uninstaller gives its exit code only when run in place (_?=FOLDER, the rest
+# of the command line).
+source "$here/../waits.sh"
+desk='C:\Panels\RouterPanel'
+program="$RTR_WINEPREFIX/drive_c/Panels/RouterPanel"
+default="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
+status_of() { local status=0; "$@" || status=$?; echo "$status"; }
+gone() { for _ in $(seq 150); do eval "$1" || return 0; sleep 0.1; done; return 1; }
+[ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] && [ -f "$program/rtrpanel.exe" ] ||
+    fail "the installer did not install in $desk"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb
+unset QT_QPA_PLATFORM # the real Windows platform: a window that takes a close request
+start_wineserver
+QT_QPA_PLATFORM=offscreen "$here/wine-run.sh" "$build/rtrgrab.exe" --centres </dev/null |
+    tr -d '\r' >"$work/centres"
+run_panel() {
+    rm -f "$work/panel.log"
+    RTR_WINE_BUNDLED=1 "$here/wine-run.sh" "$program/rtrpanel.exe" --log "Z:$work/panel.log" "$@" \
+        </dev/null >"$work/panel.out" 2>&1 &
+    panel=$!
+    pids+=("$panel")
+    wid=$(panel_window 15 "$work/panel.out")
+}
+marker="$program/licences/README.txt"
+
+run_panel
+echo before >"$marker"
+[ "$(status_of wine "$installer" /S)" = 0 ] || fail "the upgrade over a running panel failed"
+wait "$panel" || fail "the panel that the upgrade asked to close did not end cleanly"
+! grep -qx before "$marker" || fail "the upgrade over a running panel replaced no file"
+[ ! -e "$default" ] || fail "the upgrade did not keep the folder of the install it replaced"
+
+# Port 72 (COM72) does not exist: opening it shows a box that waits for the operator. The port
+# button is enabled once the serial mode is on; a click the new window let go by is tried again.
+run_panel --serial-port 72
+for _ in $(seq 30); do
+    grep -qF $'\tmessage\t' "$work/panel.log" && break
+    click_control "$work/centres" 'chkCom(1)'
+    click_control "$work/centres" cmdPort
+    sleep 0.5
+done
+wait_for_line "$work/panel.log" $'\tmessage\t' 1
+echo before >"$marker"
+[ "$(status_of wine "$installer" /S)" != 0 ] || fail "the upgrade went on over a panel that stayed"
+[ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" != 0 ] ||
+    fail "the uninstall went on over a panel that stayed"
+kill -0 "$panel" 2>/dev/null || fail "the panel with a box open was ended"
+grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
+    fail "the refused upgrade or uninstall changed the install"
+
+# The box answered, the uninstaller closes the panel and removes it.
+xdotool key --window "$(xdotool search --name '^Error$' | head -1)" Return
+gone "xdotool search --name '^Error\$' >/dev/null" || fail "the panel's box did not close"
+wine "$program/Uninstall.exe" /S
+gone "kill -0 $panel 2>/dev/null" || fail "the uninstall left the panel running"
+gone '[ -e "$program/rtrpanel.exe" ]' && gone '[ -e "$menu" ]' ||
+    fail "the uninstaller over a running panel left it behind"
+echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while a box was open)"
