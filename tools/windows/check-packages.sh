@@ -44,6 +44,9 @@ program="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
 menu="$RTR_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Router Panel"
 documents=$(wine winepath -u "C:\\users\\$(id -un)\\Documents" | tr -d '\r')
 rm -f "$documents/Router Panel/Source.txt"
+# What an earlier check that failed half-way left installed in this prefix (the scripts' own).
+wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' /f >/dev/null || true
+rm -rf "$program" "$menu" "$RTR_WINEPREFIX/drive_c/Panels"
 wine "$installer" /S
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 [ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
@@ -121,11 +124,34 @@ grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
     fail "the refused upgrade or uninstall changed the install"
 
-# The box answered, the uninstaller closes the panel and removes it.
+# The box answered, the uninstaller closes the panel and removes it (all but itself, which an
+# uninstaller run in place cannot remove).
 xdotool key --window "$(xdotool search --name '^Error$' | head -1)" Return
 gone "xdotool search --name '^Error\$' >/dev/null" || fail "the panel's box did not close"
-wine "$program/Uninstall.exe" /S
+[ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" = 0 ] ||
+    fail "the uninstall over a running panel failed"
 gone "kill -0 $panel 2>/dev/null" || fail "the uninstall left the panel running"
-gone '[ -e "$program/rtrpanel.exe" ]' && gone '[ -e "$menu" ]' ||
-    fail "the uninstaller over a running panel left it behind"
-echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while a box was open)"
+[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
+rm -rf "$program"
+
+# A file the uninstaller cannot remove (another program holds it) keeps the entry and the
+# shortcuts, so that the uninstall can be run again.
+[ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] || fail "the installer did not install again"
+mkfifo "$work/hold"
+"$here/wine-run.sh" "$build/holdfile.exe" "$desk\Qt6Core.dll" <"$work/hold" >"$work/hold.out" 2>&1 &
+holder=$!
+pids+=("$holder")
+exec 5>"$work/hold"
+wait_for_line "$work/hold.out" held 15
+[ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" != 0 ] ||
+    fail "the uninstall that left a file said it succeeded"
+[ ! -e "$program/rtrpanel.exe" ] && [ -f "$menu/Router Panel.lnk" ] &&
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
+    fail "the uninstall that left a file removed its entry or kept the panel"
+exec 5>&-
+gone "kill -0 $holder 2>/dev/null" || fail "holdfile did not let go"
+wine "$program/Uninstall.exe" /S
+gone '[ -e "$program/Qt6Core.dll" ]' && gone '[ -e "$menu" ]' ||
+    fail "the uninstall run again left the panel behind"
+echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while" \
+    "a box was open; an uninstall that left a file kept its entry)"
