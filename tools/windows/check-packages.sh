@@ -134,8 +134,8 @@ gone "kill -0 $panel 2>/dev/null" || fail "the uninstall left the panel running"
 [ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
 rm -rf "$program"
 
-# A file the uninstaller cannot remove (another program holds it) keeps the entry and the
-# shortcuts, so that the uninstall can be run again.
+# A file that another program holds: an upgrade that cannot replace it fails, and an uninstall
+# that cannot remove it keeps the entry and the shortcuts, so that it can be run again.
 [ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] || fail "the installer did not install again"
 mkfifo "$work/hold"
 "$here/wine-run.sh" "$build/holdfile.exe" "$desk\Qt6Core.dll" <"$work/hold" >"$work/hold.out" 2>&1 &
@@ -143,6 +143,7 @@ holder=$!
 pids+=("$holder")
 exec 5>"$work/hold"
 wait_for_line "$work/hold.out" held 15
+[ "$(status_of wine "$installer" /S)" != 0 ] || fail "an upgrade that left an old file said it succeeded"
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" != 0 ] ||
     fail "the uninstall that left a file said it succeeded"
 [ ! -e "$program/rtrpanel.exe" ] && [ -f "$menu/Router Panel.lnk" ] &&
