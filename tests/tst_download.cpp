@@ -35,6 +35,7 @@ private Q_SLOTS:
     void takeWhileStorageStalls();
     void folderAtTheFilePath();
     void heldFileWrittenWhenLetGo();
+    void closeWhileTheFileIsWritten();
 
 private:
     void connectToRouter();
@@ -284,6 +285,23 @@ void TestDownload::heldFileWrittenWhenLetGo()
     held.reset();
     QCOMPARE(fileBytes(file), std::optional<QByteArray>(names));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Source.txt")});
+}
+
+void TestDownload::closeWhileTheFileIsWritten()
+{
+    // A close while the names file waits on a stalled disk: the window stays until the file is
+    // written, and then goes without a word.
+    setSyncDelay(std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    connectToRouter();
+    click("cmdSrcDownload");
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
+    QVERIFY(m_window->internals().sourceWriter->busy());
+    m_window->close();
+    QVERIFY(m_window->isVisible());
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
+    QVERIFY(openMessageBoxes().isEmpty());
 }
 
 QTEST_MAIN(TestDownload)
