@@ -5,7 +5,8 @@
 #   tools/windows/build.sh --no-tests  build only
 #   tools/windows/build.sh --package   build, test, then make the portable zip and the installer
 # The Qt for Windows comes from ../shared/windows (unpacked once into the cache folder), or is built
-# there with its script when that folder is absent. Build folder: build-windows/.
+# there with tools/windows/build-qt.sh when that folder holds no tarball. Build folder:
+# build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD

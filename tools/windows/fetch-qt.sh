@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Puts Qt 6.4.2 for Windows (mingw-w64) in the cache folder: unpacked from ../shared/windows after
-# its checksum is checked, or, where that folder is absent, built with its script (about 5
-# minutes on 15 cores, much longer on 2).
+# its checksum is checked, or, where that folder holds no tarball, built from Qt's sources with
+# tools/windows/build-qt.sh (5 min 30 s on 15 cores, about half an hour on 2).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source tools/windows/env.sh
 [ -f "$RTR_WINDOWS_QT/lib/cmake/Qt6/qt.toolchain.cmake" ] && exit 0
 shared=$PWD/../shared/windows
 tarball=qt6.4.2-mingw-w64-x86_64.tar.xz
+# The tarball's SHA-256 as the project knows it, not as the folder beside it says.
+sha256=0002a8a01f78c3ddbf2c9c0916ddb16dc0628d43dd2d5d9461f73e14aaee7c47
 mkdir -p "$RTR_WINDOWS_CACHE"
 if [ -f "$shared/$tarball" ]; then
-    (cd "$shared" && sha256sum --check --ignore-missing --quiet SHA256SUMS)
+    echo "$sha256  $shared/$tarball" | sha256sum --check --quiet
     tar -xJf "$shared/$tarball" -C "$RTR_WINDOWS_CACHE"
-elif [ -x "$shared/build-qt.sh" ]; then
-    (cd "$RTR_WINDOWS_CACHE" && "$shared/build-qt.sh" && tar -xJf "$tarball" && rm "$tarball")
 else
-    echo "No Qt for Windows: ../shared/windows holds neither $tarball nor build-qt.sh" >&2
-    exit 1
+    here=$PWD/tools/windows
+    (cd "$RTR_WINDOWS_CACHE" && "$here/build-qt.sh" && tar -xJf "$tarball" && rm "$tarball")
 fi
