@@ -119,6 +119,13 @@ echo before >"$marker"
 [ "$(status_of wine "$installer" /S)" != 0 ] || fail "the upgrade went on over a panel that stayed"
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" != 0 ] ||
     fail "the uninstall went on over a panel that stayed"
+# Run by hand, the installer asks for the panel to be closed; Cancel (Escape) leaves it all.
+wine "$installer" &
+asking=$!
+gone '! xdotool search --name "^Router Panel .* Setup$" >/dev/null' || fail "the installer did not ask"
+for box in $(xdotool search --name '^Router Panel .* Setup$'); do xdotool key --window "$box" Escape; done
+gone "kill -0 $asking 2>/dev/null" || fail "the installer did not end on Cancel"
+[ "$(status_of wait "$asking")" = 1 ] || fail "the installer cancelled over a running panel did not exit 1"
 kill -0 "$panel" 2>/dev/null || fail "the panel with a box open was ended"
 grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
