@@ -72,6 +72,17 @@ wait_for_line() {
     return 1
 }
 
+# wait_while CONDITION SECONDS: waits while the shell command CONDITION succeeds (a process runs, a
+# file is there); fails if it still does after SECONDS.
+wait_while() {
+    local condition=$1 seconds=$2
+    for _ in $(seq $((seconds * 10))); do
+        eval "$condition" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # click_control CENTRES NAME: clicks the centre of the control NAME in the panel's window $wid;
 # CENTRES is what "rtrgrab --centres" printed.
 click_control() {

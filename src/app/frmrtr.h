@@ -168,6 +168,7 @@ private:
     void waitingFileEnded(const QString &path, const QString &error);
     void waitingGivenUp(const std::vector<FileWorkResult> &given);
     void reportFileFailed(const QString &path, const QString &error);
+    bool isNamesFile(const QString &path) const;
 
     PanelState m_state;
     PortTables m_tables;
@@ -178,9 +179,9 @@ private:
     FileWorker::Ticket m_listFilesTicket = 0;
     QStringList m_listFilePaths;
     QStringList m_waitingFiles;
-    // The close has given up what waited, or is giving it up.
-    bool m_closeChecked = false;
-    bool m_givingUp = false;
+    // A close first gives up what waits: the window goes once that is done and told.
+    enum class CloseStage { Open, GivingUp, GivenUp };
+    CloseStage m_closeStage = CloseStage::Open;
     SessionLog *m_log = nullptr;
     bool m_serialOpenLogged = false;
     TcpControl *m_tcp;

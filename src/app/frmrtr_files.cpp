@@ -3,13 +3,18 @@
 
 #include <QCloseEvent>
 
+bool frmRTR::isNamesFile(const QString &path) const
+{
+    return path == m_state.sourceFile || path == m_state.destinationFile;
+}
+
 void frmRTR::reportWaiting(const QString &path)
 {
     if (!m_waitingFiles.contains(path)) {
         m_waitingFiles.append(path);
     }
     logEvent(QStringLiteral("file waiting"), path);
-    if (path == m_state.sourceFile || path == m_state.destinationFile) {
+    if (isNamesFile(path)) {
         reportError(tr("The names file \"%1\" is open in another program: the new names are kept "
                        "and will be written to it as soon as that program lets it go.")
                         .arg(path));
@@ -23,11 +28,10 @@ void frmRTR::reportWaiting(const QString &path)
 void frmRTR::reportFileFailed(const QString &path, const QString &error)
 {
     logEvent(QStringLiteral("file failed"), path + QStringLiteral(": ") + error);
-    const QString text = path == m_state.sourceFile || path == m_state.destinationFile
-                             ? tr("The names file \"%1\" could not be written: %2.")
-                             : tr("The list file \"%1\" could not be written: %2.");
+    const QString text = isNamesFile(path) ? tr("The names file \"%1\" could not be written: %2.")
+                                           : tr("The list file \"%1\" could not be written: %2.");
     // At the close the box must be answered before the window goes.
-    if (m_givingUp) {
+    if (m_closeStage != CloseStage::Open) {
         reportErrorNow(text.arg(path, error));
     } else {
         reportError(text.arg(path, error));
@@ -48,14 +52,15 @@ void frmRTR::closeEvent(QCloseEvent *event)
 {
     const bool writing = m_listFilesTicket != 0 || m_sourceDownload.writer->busy() ||
                          m_destinationDownload.writer->busy();
-    if (m_closeChecked || (m_waitingFiles.isEmpty() && !writing)) {
+    if (m_closeStage == CloseStage::GivenUp || (m_waitingFiles.isEmpty() && !writing)) {
         QWidget::closeEvent(event);
         return;
     }
     // The worker answers once the writes under way are done; the window closes then, and stays
     // responsive while the disk takes its time.
     event->ignore();
-    if (!std::exchange(m_givingUp, true)) {
+    if (m_closeStage == CloseStage::Open) {
+        m_closeStage = CloseStage::GivingUp;
         m_files->giveUpWaiting();
     }
 }
@@ -66,6 +71,6 @@ void frmRTR::waitingGivenUp(const std::vector<FileWorkResult> &given)
     for (const FileWorkResult &file : given) {
         reportFileFailed(file.path, file.error);
     }
-    m_closeChecked = true;
+    m_closeStage = CloseStage::GivenUp;
     close();
 }

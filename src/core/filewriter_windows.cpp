@@ -37,6 +37,16 @@ HANDLE createSibling(const QString &path, QString *name)
     return INVALID_HANDLE_VALUE;
 }
 
+// The system's sentences end with a full stop; the messages add their own punctuation.
+QString withoutFullStop(QString reason)
+{
+    reason = reason.trimmed();
+    if (reason.endsWith(u'.')) {
+        reason.chop(1);
+    }
+    return reason;
+}
+
 // Whether the replace of path failed with code because another program holds path open without
 // sharing its deletion. Windows says "Access denied" for that as for a file nobody may change; an
 // open for deletion that shares everything fails only in the first case.
@@ -59,12 +69,8 @@ bool heldByAnotherProgram(DWORD code, const QString &path)
 
 QString failedFileCallText(const QFileDevice &file)
 {
-    // QFile's text on Windows is the system's own; its final full stop goes.
-    QString reason = file.errorString().trimmed();
-    if (reason.endsWith(u'.')) {
-        reason.chop(1);
-    }
-    return reason;
+    // QFile's text on Windows is the system's own.
+    return withoutFullStop(file.errorString());
 }
 
 QString systemErrorText(int code)
@@ -73,14 +79,10 @@ QString systemErrorText(int code)
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
-                                : QStringLiteral("system error %1").arg(code);
+    const QString reason = length > 0 ? QString::fromWCharArray(text, int(length))
+                                      : QStringLiteral("system error %1").arg(code);
     ::LocalFree(text);
-    // The system's sentences end with a full stop; the messages add their own punctuation.
-    if (reason.endsWith(u'.')) {
-        reason.chop(1);
-    }
-    return reason;
+    return withoutFullStop(reason);
 }
 
 bool AtomicFile::open(const QString &path, QString *error)

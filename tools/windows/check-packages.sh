@@ -10,6 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
+source "$here/../waits.sh"
 build=$(cd "$here/../.." && pwd)/build-windows
 zip=$(ls "$build"/routerpanel-*-windows-x64.zip)
 installer=$(ls "$build"/routerpanel-*-windows-x64-setup.exe)
@@ -62,7 +63,7 @@ done
 [ ! -e "$program/Source.txt" ] || fail "the installed panel wrote beside itself"
 wine "$program/Uninstall.exe" /S
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
-for _ in $(seq 50); do [ -e "$program/rtrpanel.exe" ] || break; sleep 0.1; done
+wait_while '[ -e "$program/rtrpanel.exe" ]' 5 || true
 [ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
 [ -f "$documents/Router Panel/Source.txt" ] || fail "the uninstaller removed the operator's files"
 rm -rf "$documents/Router Panel"
@@ -73,12 +74,10 @@ echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
 # non-zero exit code, nothing changed. Installed in a folder of its own, whose path has no
 # spaces: an NSIS uninstaller gives its exit code only when run in place (_?=FOLDER, the rest
 # of the command line).
-source "$here/../waits.sh"
 desk='C:\Panels\RouterPanel'
 program="$RTR_WINEPREFIX/drive_c/Panels/RouterPanel"
 default="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
 status_of() { local status=0; "$@" || status=$?; echo "$status"; }
-gone() { for _ in $(seq 150); do eval "$1" || return 0; sleep 0.1; done; return 1; }
 [ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] && [ -f "$program/rtrpanel.exe" ] ||
     fail "the installer did not install in $desk"
 pids=()
@@ -122,9 +121,10 @@ echo before >"$marker"
 # Run by hand, the installer asks for the panel to be closed; Cancel (Escape) leaves it all.
 wine "$installer" &
 asking=$!
-gone '! xdotool search --name "^Router Panel .* Setup$" >/dev/null' || fail "the installer did not ask"
+wait_while '! xdotool search --name "^Router Panel .* Setup$" >/dev/null' 15 ||
+    fail "the installer did not ask"
 for box in $(xdotool search --name '^Router Panel .* Setup$'); do xdotool key --window "$box" Escape; done
-gone "kill -0 $asking 2>/dev/null" || fail "the installer did not end on Cancel"
+wait_while "kill -0 $asking 2>/dev/null" 15 || fail "the installer did not end on Cancel"
 [ "$(status_of wait "$asking")" = 1 ] || fail "the installer cancelled over a running panel did not exit 1"
 kill -0 "$panel" 2>/dev/null || fail "the panel with a box open was ended"
 grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
@@ -134,10 +134,10 @@ grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
 # The box answered, the uninstaller closes the panel and removes it (all but itself, which an
 # uninstaller run in place cannot remove).
 xdotool key --window "$(xdotool search --name '^Error$' | head -1)" Return
-gone "xdotool search --name '^Error\$' >/dev/null" || fail "the panel's box did not close"
+wait_while "xdotool search --name '^Error\$' >/dev/null" 15 || fail "the panel's box did not close"
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" = 0 ] ||
     fail "the uninstall over a running panel failed"
-gone "kill -0 $panel 2>/dev/null" || fail "the uninstall left the panel running"
+wait_while "kill -0 $panel 2>/dev/null" 15 || fail "the uninstall left the panel running"
 [ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
 rm -rf "$program"
 
@@ -157,9 +157,9 @@ wait_for_line "$work/hold.out" held 15
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
     fail "the uninstall that left a file removed its entry or kept the panel"
 exec 5>&-
-gone "kill -0 $holder 2>/dev/null" || fail "holdfile did not let go"
+wait_while "kill -0 $holder 2>/dev/null" 15 || fail "holdfile did not let go"
 wine "$program/Uninstall.exe" /S
-gone '[ -e "$program/Qt6Core.dll" ]' && gone '[ -e "$menu" ]' ||
+wait_while '[ -e "$program/Qt6Core.dll" ]' 15 && wait_while '[ -e "$menu" ]' 15 ||
     fail "the uninstall run again left the panel behind"
 echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while" \
     "a box was open; an uninstall that left a file kept its entry)"
