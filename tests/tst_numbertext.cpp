@@ -10,6 +10,8 @@ class TestNumberText : public QObject
 private Q_SLOTS:
     void portText_data();
     void portText();
+    void typedDigits_data();
+    void typedDigits();
 };
 
 void TestNumberText::portText_data()
@@ -44,6 +46,36 @@ void TestNumberText::portText()
     QFETCH(QString, text);
     QFETCH(std::optional<qint32>, port);
     QCOMPARE(roundToInt32(readNumberPrefix(text)), port);
+}
+
+void TestNumberText::typedDigits_data()
+{
+    // Digits typed into a list of 0001 to 1024, one after another within the type-ahead time.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("picked"); // after each digit; 0: nothing picked
+    QTest::newRow("one digit") << QStringLiteral("5") << QList<int>{5};
+    QTest::newRow("three digits") << QStringLiteral("123") << QList<int>{1, 12, 123};
+    QTest::newRow("leading zero") << QStringLiteral("0123") << QList<int>{0, 1, 12, 123};
+    QTest::newRow("zeros then a digit") << QStringLiteral("0005") << QList<int>{0, 0, 0, 5};
+    QTest::newRow("the last number") << QStringLiteral("1024") << QList<int>{1, 10, 102, 1024};
+    QTest::newRow("past the last starts again")
+        << QStringLiteral("1025") << QList<int>{1, 10, 102, 5};
+    QTest::newRow("a fifth digit starts again")
+        << QStringLiteral("00017") << QList<int>{0, 0, 0, 1, 7};
+    QTest::newRow("again from zero") << QStringLiteral("20003")
+                                     << QList<int>{2, 20, 200, 0, 3};
+}
+
+void TestNumberText::typedDigits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, picked);
+    QString digits;
+    for (qsizetype at = 0; at < typed.size(); ++at) {
+        const TypedNumber step = typeDigit(digits, typed[at], 1024);
+        QCOMPARE(step.number.value_or(0), picked[at]);
+        digits = step.digits;
+    }
 }
 
 QTEST_APPLESS_MAIN(TestNumberText)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 
 namespace {
@@ -133,9 +134,19 @@ void ChunkBox::paintEvent(QPaintEvent *)
             ch = u' ';
         }
     }
+    painter.save();
     painter.setClipRect(area);
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+    // There is no text cursor to show the keyboard is here: a focus mark does.
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = area.adjusted(-1, -1, 1, 1);
+        focus.backgroundColor = palette().color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }
 
 void ChunkBox::keyPressEvent(QKeyEvent *event)

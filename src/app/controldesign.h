@@ -39,6 +39,7 @@ enum class ControlStyle {
     BlackBack = 1 << 8,
     FixedPitch = 1 << 9,
     Wrap = 1 << 10,
+    Selectable = 1 << 11,
 };
 Q_DECLARE_FLAGS(ControlStyles, ControlStyle)
 

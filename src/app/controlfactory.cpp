@@ -88,7 +88,10 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     case K::Picture:
         return new QWidget(container);
     case K::Label: {
-        auto *label = new QLabel(caption, container);
+        // Traffic can be selected and copied, so that a fault can be reported byte for byte.
+        auto *label = design.style.testFlag(S::Selectable)
+                          ? new toolkit::SelectableLabel(caption, container)
+                          : new QLabel(caption, container);
         // Labels show router traffic and status: plain text, never markup.
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(align);
@@ -106,7 +109,7 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     case K::ChunkBox:
         return new ChunkBox(container);
     case K::Button:
-        return new QPushButton(caption, container);
+        return new toolkit::Button(caption, container);
     case K::CheckBox: {
         auto *box = new QCheckBox(caption, container);
         box->setChecked(design.style.testFlag(S::Ticked));

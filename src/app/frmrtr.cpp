@@ -2,6 +2,7 @@
 
 #include "app/chunkbox.h"
 #include "app/icon.h"
+#include "app/lazylist.h"
 #include "app/look.h"
 #include "app/toolkit.h"
 #include "core/listfiles.h"
@@ -166,6 +167,7 @@ void frmRTR::setUpForm()
     auto *model = new QStringListModel(numbers, this);
     for (QComboBox *list : numberLists()) {
         list->setModel(model);
+        qobject_cast<LazyList *>(list)->setTypeAhead(LazyList::TypeAhead::Numbers);
     }
     for (QComboBox *list : numberLists()) {
         list->setCurrentIndex(0);

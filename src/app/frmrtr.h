@@ -128,6 +128,12 @@ private:
     void reportError(const QString &text);
     // The same, waiting for the operator: for what the operator just did.
     void reportErrorNow(const QString &text);
+    // For what the panel tells on its own (a download's end, a file, a loss): the box leaves the
+    // keyboard with the window, so that a key meant for Take still takes.
+    void reportUnasked(const QString &text);
+    // Once controls were switched off: a focus one of them had goes to the first usable control
+    // after the link's group where a repeated key changes nothing (no button, no mode box).
+    void keepFocusFrom(QWidget *focused);
 
     // TCP link.
     void closeTcp();

@@ -15,11 +15,11 @@ void frmRTR::reportWaiting(const QString &path)
     }
     logEvent(QStringLiteral("file waiting"), path);
     if (isNamesFile(path)) {
-        reportError(tr("The names file \"%1\" is open in another program: the new names are kept "
+        reportUnasked(tr("The names file \"%1\" is open in another program: the new names are kept "
                        "and will be written to it as soon as that program lets it go.")
                         .arg(path));
     } else {
-        reportError(tr("The list file \"%1\" is open in another program: it will be written as "
+        reportUnasked(tr("The list file \"%1\" is open in another program: it will be written as "
                        "soon as that program lets it go.")
                         .arg(path));
     }
@@ -34,7 +34,7 @@ void frmRTR::reportFileFailed(const QString &path, const QString &error)
     if (m_closeStage != CloseStage::Open) {
         reportErrorNow(text.arg(path, error));
     } else {
-        reportError(text.arg(path, error));
+        reportUnasked(text.arg(path, error));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "links/tcpaddress.h"
 #include "links/tcpcontrol.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,30 @@ void frmRTR::reportError(const QString &text)
     toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
 }
 
+void frmRTR::reportUnasked(const QString &text)
+{
+    logEvent(QStringLiteral("message"), text);
+    toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text,
+                             toolkit::BoxFocus::Leave);
+}
+
+void frmRTR::keepFocusFrom(QWidget *focused)
+{
+    if (!focused || focused->isEnabled()) {
+        return;
+    }
+    QWidget *const groupEnd = m_state.useTcp ? static_cast<QWidget *>(cmdClose) : cmdPort;
+    for (QWidget *next = groupEnd->nextInFocusChain(); next != groupEnd;
+         next = next->nextInFocusChain()) {
+        const bool safe = !qobject_cast<QAbstractButton *>(next);
+        if (safe && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus) &&
+            next->window() == this) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void frmRTR::reportErrorNow(const QString &text)
 {
     logEvent(QStringLiteral("message"), text);
@@ -181,6 +206,7 @@ void frmRTR::onCloseClicked()
 
 void frmRTR::onStatusTick()
 {
+    QWidget *const focused = focusWidget();
     const TcpStatus status = tcpStatus(m_tcp->state());
     lblStat->setText(status.caption);
     lblStat->setToolTip(m_tcp->lastError());
@@ -190,6 +216,7 @@ void frmRTR::onStatusTick()
     cmdGet->setEnabled(false);
     cmdClear->setEnabled(false);
     enableRouterControls(status.up);
+    keepFocusFrom(focused);
 }
 
 void frmRTR::onTcpDataArrival()
@@ -232,12 +259,14 @@ void frmRTR::onPortTick()
     if (!open && std::exchange(m_serialOpenLogged, false)) {
         logEvent(QStringLiteral("error"), m_serial->closeReason());
     }
+    QWidget *const focused = focusWidget();
     lblPort->setText(open ? kOpenCaption : kClosedCaption);
     lblPort->setToolTip(m_serial->closeReason());
     cmdTake->setEnabled(open);
     cmdGet->setEnabled(open);
     cmdClear->setEnabled(open);
     enableRouterControls(open);
+    keepFocusFrom(focused);
 }
 
 std::optional<QByteArray> frmRTR::readSerialInput()
@@ -258,8 +287,8 @@ std::optional<QByteArray> frmRTR::readSerialInput()
         if (open) {
             m_serialLossBox->setText(text);
         } else {
-            m_serialLossBox =
-                toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
+            m_serialLossBox = toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle,
+                                                       text, toolkit::BoxFocus::Leave);
         }
     }
     return input;

@@ -17,7 +17,7 @@ void frmRTR::setSessionLog(SessionLog *log)
     connect(m_log, &SessionLog::failed, this, [this](const QString &reason) {
         const QString path = m_log->path();
         setSessionLog(nullptr);
-        reportError(tr("The session log \"%1\" could not be written: %2. Nothing more is logged.")
+        reportUnasked(tr("The session log \"%1\" could not be written: %2. Nothing more is logged.")
                         .arg(path, reason));
     });
 }

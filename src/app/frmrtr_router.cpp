@@ -37,14 +37,16 @@ void frmRTR::startDownload(Download &download)
     m_serial->clearInput();
     clearReceivedLabels();
     download.timer->setEnabled(true);
+    QWidget *const focused = focusWidget();
     cmdSrcDownload->setEnabled(false);
     cmdDesDownload->setEnabled(false);
+    keepFocusFrom(focused);
 }
 
 void frmRTR::keepReceived(const QByteArray &data)
 {
     if (m_state.receiveBuffer.append(data) && m_names.dataDropped()) {
-        reportError(tr("The router sent more than the panel keeps during the download: the "
+        reportUnasked(tr("The router sent more than the panel keeps during the download: the "
                        "oldest data was dropped and is missing from the names file."));
     }
 }
@@ -55,7 +57,7 @@ void frmRTR::tickDownload(Download &download)
         if (const std::optional<QByteArray> input = readSerialInput(); !input) {
             // Counts as nothing received; the run goes on.
             if (m_names.readFailed(download.kind)) {
-                reportError(tr("The download could not read from the serial port: it is not "
+                reportUnasked(tr("The download could not read from the serial port: it is not "
                                "open. The names that did not arrive are missing from the file."));
             }
         } else if (!input->isEmpty()) {
@@ -70,7 +72,7 @@ void frmRTR::tickDownload(Download &download)
     } else if (sendCommand(*request)) {
         m_names.sent(download.kind);
     } else if (m_names.sendFailed(download.kind)) {
-        reportError(tr("The download could not send its requests: the router link is down. "
+        reportUnasked(tr("The download could not send its requests: the router link is down. "
                        "The names that were not requested are missing from the file."));
     }
 }
@@ -113,7 +115,7 @@ void frmRTR::namesFileWritten(const Download &download)
         } else if (left == PathEntry::Folder) {
             old = tr(" A folder stands at that path.");
         }
-        reportError(tr("The names file \"%1\" could not be written: %2.%3")
+        reportUnasked(tr("The names file \"%1\" could not be written: %2.%3")
                         .arg(written.path(), written.error(), old));
     } else if (written.lines() < asked) {
         QString where;
@@ -128,7 +130,7 @@ void frmRTR::namesFileWritten(const Download &download)
         } else {
             where = tr("No file was written.");
         }
-        reportError(tr("The download asked for %1 names and %2 came back, each ended by a "
+        reportUnasked(tr("The download asked for %1 names and %2 came back, each ended by a "
                        "carriage return. %3")
                         .arg(QString::number(asked), QString::number(written.lines()), where));
     }

@@ -1,6 +1,11 @@
 #include "app/lazylist.h"
 
+#include "core/numbertext.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -10,6 +15,42 @@ namespace {
 constexpr int kListMinimumChars = 4;
 
 } // namespace
+
+LazyList::LazyList(QWidget *parent) : QComboBox(parent)
+{
+    // Not WheelFocus: a wheel turned over the list would focus it and so change it.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void LazyList::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void LazyList::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const bool digit = text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (m_typeAhead != TypeAhead::Numbers || !digit) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    if (!m_lastDigit.isValid() || m_lastDigit.elapsed() > QApplication::keyboardInputInterval()) {
+        m_typedDigits.clear();
+    }
+    m_lastDigit.start();
+    const TypedNumber typed = typeDigit(m_typedDigits, text[0], count());
+    m_typedDigits = typed.digits;
+    if (typed.number) {
+        setCurrentIndex(*typed.number - 1);
+    }
+    event->accept();
+}
 
 void LazyList::showPopup()
 {

@@ -1,5 +1,8 @@
 #include "app/toolkit.h"
 
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QWidget>
 
 namespace toolkit {
@@ -20,7 +23,42 @@ void Timer::setEnabled(bool enabled)
     }
 }
 
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat()) {
+        click();
+    }
+    event->accept();
+}
+
+SelectableLabel::SelectableLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void SelectableLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 namespace {
+
+// How far each box that opens while others are open stands from the last one.
+constexpr int kCascadePixels = 24;
 
 QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                      const QString &text)
@@ -41,18 +79,27 @@ void messageBoxModal(QWidget *parent, QMessageBox::Icon icon, const QString &tit
 }
 
 QMessageBox *messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                             const QString &text)
+                             const QString &text, BoxFocus focus)
 {
+    int open = 0;
     if (parent) {
-        for (QMessageBox *open : parent->findChildren<QMessageBox *>()) {
-            if (open->isVisible() && open->text() == text) {
+        for (QMessageBox *shown : parent->findChildren<QMessageBox *>()) {
+            if (!shown->isVisible()) {
+                continue;
+            }
+            if (shown->text() == text) {
                 return nullptr;
             }
+            ++open;
         }
     }
     QMessageBox *box = makeBox(parent, icon, title, text);
     box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_ShowWithoutActivating, focus == BoxFocus::Leave);
     box->show();
+    if (open > 0) {
+        box->move(box->pos() + QPoint(open, open) * kCascadePixels);
+    }
     return box;
 }
 

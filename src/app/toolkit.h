@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 class QWidget;
@@ -24,13 +26,42 @@ public:
     void setEnabled(bool enabled);
 };
 
+// A command button that Enter and Return press, as Space does, once per key press: a key held
+// down does not repeat a command.
+class Button : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A label whose text the mouse selects and Ctrl+C or its menu copies. A click gives it the
+// keyboard, which it then shows with a focus mark; Tab passes it by.
+class SelectableLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit SelectableLabel(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Whether a box takes the keyboard: one that answers what the operator just did does; one that
+// the panel opens on its own must not take a key meant for the window.
+enum class BoxFocus { Take, Leave };
+
 // Modal: returns when the operator has closed the box.
 void messageBoxModal(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                      const QString &text);
 
 // Shows the box without waiting for it, so timers keep their pace while it is open. A box with the
-// same text that is still open is not shown again (null then).
+// same text that is still open is not shown again (null then). Boxes that are open at once stand
+// a little apart, so that closing one shows that it went.
 QMessageBox *messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                             const QString &text);
+                             const QString &text, BoxFocus focus = BoxFocus::Take);
 
 } // namespace toolkit

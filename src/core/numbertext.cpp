@@ -75,3 +75,25 @@ std::optional<qint32> roundToInt32(double value)
 {
     return roundToInt<qint32>(value);
 }
+
+TypedNumber typeDigit(QStringView digitsBefore, QChar digit, int highest)
+{
+    constexpr qsizetype kMostDigits = 4;
+    QString digits = digitsBefore.toString() + digit;
+    if (digits.size() > kMostDigits) {
+        digits = QString(digit);
+    }
+    for (;;) {
+        const int value = digits.toInt();
+        if (value == 0) {
+            return {digits, std::nullopt};
+        }
+        if (value <= highest) {
+            return {digits, value};
+        }
+        if (digits.size() == 1) {
+            return {QString(), std::nullopt};
+        }
+        digits = QString(digit);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -13,3 +14,14 @@ double readNumberPrefix(QStringView text);
 // Rounds to the nearest integer, a fraction of exactly one half going to the even neighbour.
 // Empty when the rounded value does not fit 32 bits.
 std::optional<qint32> roundToInt32(double value);
+
+// What a digit typed into a list of the numbers 1 to highest picks: the digits typed before it
+// (within the list's type-ahead time) and it, read as one number of up to four digits. When they
+// make no number of the list, the new digit starts again on its own. Leading zeros pick nothing
+// yet and are kept.
+struct TypedNumber
+{
+    QString digits;            // what the next digit continues
+    std::optional<int> number; // the number to pick, if any
+};
+TypedNumber typeDigit(QStringView digitsBefore, QChar digit, int highest);
