@@ -1,0 +1,311 @@
+// The window under an operator's keyboard and mouse: real key and wheel events through the
+// window, focus after the link changes, and boxes that must not take the keyboard.
+#include "app/chunkbox.h"
+#include "app/frmrtr.h"
+#include "panelsupport.h"
+#include "trywait.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+
+using testsupport::openMessageBoxes;
+using testsupport::PanelTest;
+
+class TestKeyboard : public PanelTest
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void repeatedSpaceAfterConnectKeepsTheMode();
+    void focusStaysAfterCloseAndADroppedLink();
+    void wheelChangesOnlyAFocusedList();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void typedDigitsPickTheirNumber_data();
+    void typedDigitsPickTheirNumber();
+    void trafficLabelsSelectAndCopy();
+    void focusIsShown_data();
+    void focusIsShown();
+    void boxesOpenApart();
+    void unaskedBoxLeavesTheKeyboard();
+
+private:
+    // Connects over TCP by pressing Space on Connect, as an operator does.
+    QTcpSocket *connectBySpace();
+    // A key pressed and released in the window, reaching whatever has its keyboard focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    QWidget *focused() const { return m_window->focusWidget(); }
+
+    std::unique_ptr<QTcpServer> m_server;
+};
+
+void TestKeyboard::init()
+{
+    openWindow();
+    m_server = std::make_unique<QTcpServer>();
+    QVERIFY(m_server->listen(QHostAddress::LocalHost));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestKeyboard::cleanup()
+{
+    closeWindow();
+    m_server.reset();
+}
+
+void TestKeyboard::key(Qt::Key key, Qt::KeyboardModifiers modifiers) const
+{
+    QTest::keyClick(m_window->windowHandle(), key, modifiers);
+}
+
+QTcpSocket *TestKeyboard::connectBySpace()
+{
+    get<QLineEdit>("txtPort")->setText(QString::number(m_server->serverPort()));
+    get<QWidget>("cmdConnect")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    QTcpSocket *peer = testsupport::nextPeer(*m_server);
+    auto *status = get<QLabel>("lblStat");
+    if (!peer || !QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); })) {
+        return nullptr;
+    }
+    return peer;
+}
+
+void TestKeyboard::repeatedSpaceAfterConnectKeepsTheMode()
+{
+    // Connect went grey under the focus, which fell to "Connect Via TCP": a second Space ticked
+    // the serial box and switched the link off the router controls.
+    QVERIFY(connectBySpace());
+    QCOMPARE(focused(), get<QWidget>("txtRX"));
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
+    QVERIFY(m_window->panelState().useTcp);
+    QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
+}
+
+void TestKeyboard::focusStaysAfterCloseAndADroppedLink()
+{
+    // Close: no control had the focus, so Space did nothing and Tab started from the top.
+    QTcpSocket *peer = connectBySpace();
+    QVERIFY(peer);
+    get<QWidget>("cmdClose")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    TRY_VERIFY(!get<QWidget>("cmdClose")->isEnabled());
+    QCOMPARE(focused(), get<QWidget>("txtIP"));
+    key(Qt::Key_Space);
+    QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
+    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
+
+    // A dropped link takes the router controls away from under the focus.
+    peer = connectBySpace();
+    QVERIFY(peer);
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    peer->disconnectFromHost();
+    TRY_VERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    QCOMPARE(focused(), get<QWidget>("txtIP"));
+}
+
+void TestKeyboard::wheelChangesOnlyAFocusedList()
+{
+    // Three notches over the Source list as the pointer passed moved 0001 to 0004.
+    auto *list = get<QComboBox>("cmbSRC");
+    auto turn = [list](int notches) {
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        for (int notch = 0; notch < notches; ++notch) {
+            QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            QApplication::sendEvent(list, &wheel);
+        }
+    };
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    turn(3);
+    QCOMPARE(list->currentText(), QStringLiteral("0001"));
+    QCOMPARE(focused(), get<QWidget>("cmdTake"));
+
+    list->setFocus(Qt::TabFocusReason);
+    turn(3);
+    QCOMPARE(list->currentText(), QStringLiteral("0004"));
+}
+
+void TestKeyboard::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TestKeyboard::enterPressesTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QTcpSocket *peer = connectBySpace();
+    QVERIFY(peer);
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    this->key(key, modifiers);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
+
+    // A key held down repeats its press: the take goes once.
+    QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
+    QApplication::sendEvent(get<QWidget>("cmdTake"), &repeat);
+    // Not for the check boxes: Enter leaves a level as it is.
+    auto *level = get<QCheckBox>("chkLevel(4)");
+    level->setFocus(Qt::TabFocusReason);
+    this->key(key, modifiers);
+    QVERIFY(!level->isChecked());
+    // The next take shows that the repeat sent nothing before it.
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    this->key(key, modifiers);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+}
+
+void TestKeyboard::typedDigitsPickTheirNumber_data()
+{
+    // "5" stayed put and "123" went to 1000: the list looked for an item starting with them.
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picked");
+    QTest::newRow("one digit") << QStringLiteral("cmbSRC") << QStringLiteral("5")
+                               << QStringLiteral("0005");
+    QTest::newRow("three digits") << QStringLiteral("cmbDES") << QStringLiteral("123")
+                                  << QStringLiteral("0123");
+    QTest::newRow("four digits") << QStringLiteral("cmbSrcEnd") << QStringLiteral("0123")
+                                 << QStringLiteral("0123");
+    QTest::newRow("past the last") << QStringLiteral("cmbDesStart") << QStringLiteral("1030")
+                                   << QStringLiteral("0103");
+}
+
+void TestKeyboard::typedDigitsPickTheirNumber()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, picked);
+    auto *box = get<QComboBox>(list.toLatin1().constData());
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->currentText(), picked);
+}
+
+void TestKeyboard::trafficLabelsSelectAndCopy()
+{
+    QTcpSocket *peer = connectBySpace();
+    QVERIFY(peer);
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    for (const char *name : {"lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
+        auto *label = get<QLabel>(name);
+        QVERIFY2(!(label->focusPolicy() & Qt::TabFocus), name);
+    }
+    // Tab passes the labels by: from the address through the port box and Close to the Receive
+    // box.
+    get<QWidget>("txtIP")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), get<QWidget>("txtRX"));
+
+    auto *hex = get<QLabel>("lblTXHex");
+    const QString shown = hex->text();
+    QTest::mousePress(hex, Qt::LeftButton, {}, QPoint(1, 2));
+    QTest::mouseMove(hex, QPoint(hex->width() - 2, hex->height() - 2));
+    QTest::mouseRelease(hex, Qt::LeftButton, {}, QPoint(hex->width() - 2, hex->height() - 2));
+    QCOMPARE(hex->selectedText(), shown);
+    QCOMPARE(focused(), hex);
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown);
+}
+
+void TestKeyboard::focusIsShown_data()
+{
+    // The Receive box drew no focus mark; a traffic label a click gives the keyboard to draws one.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Receive box") << QStringLiteral("txtRX");
+    QTest::newRow("received hex") << QStringLiteral("lblRXHex");
+}
+
+void TestKeyboard::focusIsShown()
+{
+    QFETCH(QString, name);
+    QVERIFY(connectBySpace());
+    auto *control = get<QWidget>(name.toLatin1().constData());
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    const QImage without = control->grab().toImage();
+    control->setFocus(Qt::MouseFocusReason);
+    QVERIFY(control->hasFocus());
+    QVERIFY(control->grab().toImage() != without);
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(control->grab().toImage(), without);
+}
+
+void TestKeyboard::boxesOpenApart()
+{
+    // Two boxes with different texts stood exactly on top of each other.
+    get<QLineEdit>("txtPort")->setText(QStringLiteral("x"));
+    get<QWidget>("cmdConnect")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    get<QLineEdit>("txtPort")->setText(QStringLiteral("y"));
+    key(Qt::Key_Space);
+    const QList<QMessageBox *> boxes = openMessageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes[0]->pos() != boxes[1]->pos());
+    QVERIFY(boxes[0]->geometry().intersects(boxes[1]->geometry()));
+}
+
+void TestKeyboard::unaskedBoxLeavesTheKeyboard()
+{
+    // A box the download opened on its own became the active window; the next Space, meant for
+    // Take, closed it unread and no take went out. Only a window manager shows that.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs a window manager on X: tests/with-window-manager.sh runs it so");
+    }
+    QTcpSocket *peer = connectBySpace();
+    QVERIFY(peer);
+    QSignalSpy focusWindows(qApp, &QGuiApplication::focusWindowChanged);
+    QVERIFY(focusWindows.isValid());
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    // A download of one name that the peer does not answer ends with a box.
+    m_window->internals().sourceTimer->setInterval(1);
+    QMetaObject::invokeMethod(get<QPushButton>("cmdSrcDownload"), &QPushButton::click);
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    QMessageBox *box = openMessageBoxes().first();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    // The window manager deals with the windows in the order they are mapped: once a probe
+    // window shown after the box is active, the box has been dealt with.
+    QWidget probe;
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowActive(&probe));
+    for (const QList<QVariant> &change : std::as_const(focusWindows)) {
+        QVERIFY(change.first().value<QWindow *>() != box->windowHandle());
+    }
+    probe.close();
+    TRY_VERIFY(QApplication::activeWindow() == m_window.get());
+    QCOMPARE(focused(), get<QWidget>("cmdTake"));
+    peer->readAll();
+    key(Qt::Key_Space);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
+    QVERIFY(box->isVisible());
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
