@@ -80,7 +80,8 @@ QTcpSocket *TestKeyboard::connectBySpace()
     key(Qt::Key_Space);
     QTcpSocket *peer = testsupport::nextPeer(*m_server);
     auto *status = get<QLabel>("lblStat");
-    if (!peer || !QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); })) {
+    if (!peer ||
+        !QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); })) {
         return nullptr;
     }
     return peer;
@@ -189,8 +190,8 @@ void TestKeyboard::typedDigitsPickTheirNumber_data()
                                   << QStringLiteral("0123");
     QTest::newRow("four digits") << QStringLiteral("cmbSrcEnd") << QStringLiteral("0123")
                                  << QStringLiteral("0123");
-    QTest::newRow("past the last") << QStringLiteral("cmbDesStart") << QStringLiteral("1030")
-                                   << QStringLiteral("0103");
+    QTest::newRow("past the last")
+        << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0103");
 }
 
 void TestKeyboard::typedDigitsPickTheirNumber()

@@ -62,8 +62,7 @@ void TestNumberText::typedDigits_data()
         << QStringLiteral("1025") << QList<int>{1, 10, 102, 5};
     QTest::newRow("a fifth digit starts again")
         << QStringLiteral("00017") << QList<int>{0, 0, 0, 1, 7};
-    QTest::newRow("again from zero") << QStringLiteral("20003")
-                                     << QList<int>{2, 20, 200, 0, 3};
+    QTest::newRow("again from zero") << QStringLiteral("20003") << QList<int>{2, 20, 200, 0, 3};
 }
 
 void TestNumberText::typedDigits()

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void startUp();
     void numberLists();
     void listsBuildPopupsOnFirstUse();
+    void boxedCaptionsFitTheirBoxes();
     void modeSwitch_data();
     void modeSwitch();
     void routerControlsFollowFrames();
@@ -98,6 +99,22 @@ bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
     }
     return QTest::qWaitFor(
         [this] { return get<QLabel>("lblStat")->text() == QStringLiteral("Connected"); }, 5000);
+}
+
+void TestWindow::boxedCaptionsFitTheirBoxes()
+{
+    // "Start Destination" was wider than its box, which cut it at both ends.
+    int boxed = 0;
+    for (const QLabel *label : m_window->findChildren<QLabel *>()) {
+        if (label->frameShape() != QFrame::Box) {
+            continue;
+        }
+        ++boxed;
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <
+                     label->contentsRect().width(),
+                 qPrintable(label->text()));
+    }
+    QVERIFY(boxed >= 6);
 }
 
 void TestWindow::startUp()

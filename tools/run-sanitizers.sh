@@ -2,7 +2,7 @@
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh xvfb xauth openbox
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRTR_WERROR=ON -DRTR_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"

@@ -3,7 +3,7 @@
 # that no test depends on the system's sentences being English.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh locales libc-l10n
+tools/setup.sh locales libc-l10n xvfb xauth openbox
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DRTR_WERROR=ON
 cmake --build build-tests -j "$(nproc)"
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" tools/loopback-only.sh \

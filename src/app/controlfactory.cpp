@@ -71,6 +71,24 @@ void colour(QWidget *widget, ControlStyles style)
     widget->setPalette(palette);
 }
 
+// A boxed caption wider than its box (the design's font is narrower than the sans serifs here) is
+// set a little smaller until it fits with a margin, rather than being cut by the box at both ends.
+void fitBoxedCaption(QLabel *label)
+{
+    constexpr int kMarginPixels = 2;
+    constexpr qreal kStepPoints = 0.25;
+    constexpr qreal kSmallestPoints = 6;
+    QFont font = label->font();
+    const int room = label->contentsRect().width() - 2 * kMarginPixels;
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > room &&
+           font.pointSizeF() - kStepPoints >= kSmallestPoints) {
+        font.setPointSizeF(font.pointSizeF() - kStepPoints);
+    }
+    if (font != label->font()) {
+        label->setFont(font);
+    }
+}
+
 QWidget *create(const ControlDesign &design, QWidget *container)
 {
     const QString caption = QString::fromLatin1(design.caption);
@@ -146,6 +164,9 @@ void buildControls(QWidget *form, FormControls &controls)
         widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
                             toolkit::px(design.width), toolkit::px(design.height));
         widget->setEnabled(!design.style.testFlag(S::Disabled));
+        if (design.slot.kind == K::Label && design.style.testFlag(S::Border)) {
+            fitBoxedCaption(static_cast<QLabel *>(widget));
+        }
         design.slot.fill(controls, widget);
     }
     describeControls(controls);

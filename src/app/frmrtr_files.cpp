@@ -16,12 +16,12 @@ void frmRTR::reportWaiting(const QString &path)
     logEvent(QStringLiteral("file waiting"), path);
     if (isNamesFile(path)) {
         reportUnasked(tr("The names file \"%1\" is open in another program: the new names are kept "
-                       "and will be written to it as soon as that program lets it go.")
-                        .arg(path));
+                         "and will be written to it as soon as that program lets it go.")
+                          .arg(path));
     } else {
         reportUnasked(tr("The list file \"%1\" is open in another program: it will be written as "
-                       "soon as that program lets it go.")
-                        .arg(path));
+                         "soon as that program lets it go.")
+                          .arg(path));
     }
 }
 

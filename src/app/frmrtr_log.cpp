@@ -1,7 +1,6 @@
 // The window's session log: what it writes for each event, when a log was asked for.
 #include "app/frmrtr.h"
 
-#include "core/serialsettings.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 
@@ -18,7 +17,7 @@ void frmRTR::setSessionLog(SessionLog *log)
         const QString path = m_log->path();
         setSessionLog(nullptr);
         reportUnasked(tr("The session log \"%1\" could not be written: %2. Nothing more is logged.")
-                        .arg(path, reason));
+                          .arg(path, reason));
     });
 }
 
@@ -33,13 +32,7 @@ void frmRTR::logLinkEnded()
 
 QString frmRTR::logLink() const
 {
-    if (m_state.useTcp) {
-        return QStringLiteral("tcp %1:%2")
-            .arg(m_tcp->remoteHost(), QString::number(m_tcp->remotePort()));
-    }
-    return QStringLiteral("serial %1 %2 %3")
-        .arg(QString::number(m_serial->portNumber()), m_serial->deviceName(m_serial->portNumber()),
-             serialSettingsText(m_serial->settings()));
+    return m_state.useTcp ? m_tcp->linkName() : m_serial->linkName();
 }
 
 void frmRTR::logEvent(const QString &event, const QString &detail)

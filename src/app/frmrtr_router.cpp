@@ -47,7 +47,7 @@ void frmRTR::keepReceived(const QByteArray &data)
 {
     if (m_state.receiveBuffer.append(data) && m_names.dataDropped()) {
         reportUnasked(tr("The router sent more than the panel keeps during the download: the "
-                       "oldest data was dropped and is missing from the names file."));
+                         "oldest data was dropped and is missing from the names file."));
     }
 }
 
@@ -58,7 +58,7 @@ void frmRTR::tickDownload(Download &download)
             // Counts as nothing received; the run goes on.
             if (m_names.readFailed(download.kind)) {
                 reportUnasked(tr("The download could not read from the serial port: it is not "
-                               "open. The names that did not arrive are missing from the file."));
+                                 "open. The names that did not arrive are missing from the file."));
             }
         } else if (!input->isEmpty()) {
             keepReceived(*input);
@@ -73,7 +73,7 @@ void frmRTR::tickDownload(Download &download)
         m_names.sent(download.kind);
     } else if (m_names.sendFailed(download.kind)) {
         reportUnasked(tr("The download could not send its requests: the router link is down. "
-                       "The names that were not requested are missing from the file."));
+                         "The names that were not requested are missing from the file."));
     }
 }
 
@@ -116,7 +116,7 @@ void frmRTR::namesFileWritten(const Download &download)
             old = tr(" A folder stands at that path.");
         }
         reportUnasked(tr("The names file \"%1\" could not be written: %2.%3")
-                        .arg(written.path(), written.error(), old));
+                          .arg(written.path(), written.error(), old));
     } else if (written.lines() < asked) {
         QString where;
         if (written.hadFile()) {
@@ -131,7 +131,7 @@ void frmRTR::namesFileWritten(const Download &download)
             where = tr("No file was written.");
         }
         reportUnasked(tr("The download asked for %1 names and %2 came back, each ended by a "
-                       "carriage return. %3")
-                        .arg(QString::number(asked), QString::number(written.lines()), where));
+                         "carriage return. %3")
+                          .arg(QString::number(asked), QString::number(written.lines()), where));
     }
 }

@@ -92,6 +92,12 @@ std::optional<QByteArray> logTextBytes(QByteArrayView text)
     return bytes;
 }
 
+QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes)
+{
+    return link.toUtf8() + (direction == LogDirection::Sent ? "\tsent\t" : "\treceived\t") +
+           escapedLogText(bytes) + '\t' + hexDump(bytes);
+}
+
 std::optional<LogRecord> parseLogLine(QByteArrayView line)
 {
     if (line.endsWith('\n')) {
@@ -230,9 +236,7 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     // A line holds at least the text and three hex characters for each byte: one that cannot
     // fit this second is counted without being made.
     if (m_loggedThisSecond + 4 * bytes.size() <= kSecondBound) {
-        const QByteArray line = timeText() + '\t' + link.toUtf8() +
-                                (sent ? "\tsent\t" : "\treceived\t") + escapedLogText(bytes) +
-                                '\t' + hexDump(bytes) + '\n';
+        const QByteArray line = timeText() + '\t' + trafficLogFields(link, direction, bytes) + '\n';
         if (m_loggedThisSecond + line.size() <= kSecondBound) {
             m_loggedThisSecond += line.size();
             write(line);

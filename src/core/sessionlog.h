@@ -26,6 +26,10 @@ std::optional<QByteArray> logTextBytes(QByteArrayView text);
 
 enum class LogDirection { Sent, Received };
 
+// A traffic line of the log after its time and tab, without its line feed:
+// "link <TAB> sent|received <TAB> text <TAB> hex".
+QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes);
+
 // One line read back from a log.
 struct LogRecord
 {

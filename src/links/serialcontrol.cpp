@@ -89,6 +89,13 @@ QString SerialControl::deviceName(int port) const
     return m_portNameRule ? m_portNameRule(port) : defaultPortDeviceName(port);
 }
 
+QString SerialControl::linkName() const
+{
+    return QStringLiteral("serial %1 %2 %3")
+        .arg(QString::number(m_portNumber), deviceName(m_portNumber),
+             serialSettingsText(m_settings));
+}
+
 bool SerialControl::isOpen() const
 {
     return m_port->isOpen();

@@ -88,6 +88,8 @@ public:
     // The device a port number opens: the default rule unless another was given.
     void setPortNameRule(PortNameRule rule);
     QString deviceName(int port) const;
+    // The link as the session log names it: "serial PORT DEVICE SETTINGS".
+    QString linkName() const;
 
 Q_SIGNALS:
     void portNameRuleChanged();

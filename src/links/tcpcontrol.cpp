@@ -49,6 +49,11 @@ void TcpControl::connectToRouter()
     m_socket->connectToHost(m_host, m_port);
 }
 
+QString TcpControl::linkName() const
+{
+    return QStringLiteral("tcp %1:%2").arg(m_host, QString::number(m_port));
+}
+
 void TcpControl::close()
 {
     m_connectTimer->stop();

@@ -29,6 +29,8 @@ public:
     void setRemotePort(quint16 port) { m_port = port; }
     QString remoteHost() const { return m_host; }
     quint16 remotePort() const { return m_port; }
+    // The link as the session log names it: "tcp HOST:PORT".
+    QString linkName() const;
 
     void connectToRouter();
     void close();
