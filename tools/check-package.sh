@@ -22,11 +22,11 @@ echo "lintian: no error or warning"
 
 apt_get install -y "./$package"
 trap 'apt_get remove -y routerpanel >/dev/null' EXIT
-for file in /usr/bin/rtrpanel /usr/bin/rtrsim "/usr/share/applications/$app_id.desktop" \
+for file in /usr/bin/rtrpanel /usr/bin/rtrsim /usr/bin/rtrctl "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "/usr/share/icons/hicolor/48x48/apps/$app_id.png" /usr/share/doc/routerpanel/copyright \
     /usr/share/doc/routerpanel/changelog.gz /usr/share/man/man1/rtrpanel.1.gz \
-    /usr/share/man/man1/rtrsim.1.gz; do
+    /usr/share/man/man1/rtrsim.1.gz /usr/share/man/man1/rtrctl.1.gz; do
     [ -f "$file" ] || { echo "missing after install: $file"; exit 1; }
 done
 file "/usr/share/icons/hicolor/48x48/apps/$app_id.png" | grep -q '48 x 48' \

@@ -24,6 +24,8 @@ strings -el "$installer" | grep -qx "Router Panel installer" ||
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
 grep -q 'Subsystem.*Windows GUI' <<<"$headers" ||
     fail "rtrpanel.exe is not a GUI program: it would open a console"
+grep -q 'Subsystem.*Windows CUI' <<<"$(x86_64-w64-mingw32-objdump -p "$build/src/rtrctl.exe")" ||
+    fail "rtrctl.exe is not a console program: a script would see none of its output"
 
 # The licences of everything the bundle holds come with it.
 for text in README.txt RouterPanel-LICENSE.txt LGPL-3.0.txt GPL-3.0.txt Qt-Base-notices.txt \
@@ -64,7 +66,7 @@ done
 wine "$program/Uninstall.exe" /S
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 wait_while '[ -e "$program/rtrpanel.exe" ]' 5 || true
-[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
+[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$program/rtrctl.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
 [ -f "$documents/Router Panel/Source.txt" ] || fail "the uninstaller removed the operator's files"
 rm -rf "$documents/Router Panel"
 echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
@@ -78,7 +80,8 @@ desk='C:\Panels\RouterPanel'
 program="$RTR_WINEPREFIX/drive_c/Panels/RouterPanel"
 default="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
 status_of() { local status=0; "$@" || status=$?; echo "$status"; }
-[ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] && [ -f "$program/rtrpanel.exe" ] ||
+[ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] && [ -f "$program/rtrpanel.exe" ] &&
+    [ -f "$program/rtrctl.exe" ] ||
     fail "the installer did not install in $desk"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -138,7 +141,7 @@ wait_while "xdotool search --name '^Error\$' >/dev/null" 15 || fail "the panel's
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" = 0 ] ||
     fail "the uninstall over a running panel failed"
 wait_while "kill -0 $panel 2>/dev/null" 15 || fail "the uninstall left the panel running"
-[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
+[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$program/rtrctl.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
 rm -rf "$program"
 
 # A file that another program holds: an upgrade that cannot replace it fails, and an uninstall
