@@ -159,12 +159,16 @@ void TestRtrctl::namesAsThePanelWritesThem()
     QVERIFY(logged.contains("\tsent\t.RS3\\r\t"));
     QVERIFY(logged.contains("\tdownload ended\t3 names asked, 3 came back\n"));
 
-    // Without a file: the names, one a line.
+    // Without a file: the names, one a line, as text lines end on the system.
     FakeRouter again;
     outcome = runCtl(at(again, {QStringLiteral("names"), QStringLiteral("destinations"),
                                 QStringLiteral("1"), QStringLiteral("2")}));
     QCOMPARE(outcome.code, 0);
+#if defined(Q_OS_WIN)
+    QCOMPARE(outcome.out, QByteArray("Destination 1\r\nDestination 2\r\n"));
+#else
     QCOMPARE(outcome.out, QByteArray("Destination 1\nDestination 2\n"));
+#endif
 }
 
 void TestRtrctl::fewerNamesThanAsked()
