@@ -187,7 +187,7 @@ void TestFileWriter::namesFileWritten()
     QVERIFY(QFile::remove(path));
     writer.start(path, none);
     QVERIFY(finished.wait());
-    QVERIFY(!writer.hadFile());
+    QCOMPARE(writer.lines(), 0);
     QVERIFY(entries(dir.path()).isEmpty());
     QCOMPARE(finished.size(), 3);
 }

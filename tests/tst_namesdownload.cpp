@@ -1,3 +1,4 @@
+#include "core/downloadend.h"
 #include "core/namesdownload.h"
 
 #include <QTest>
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void requestsAndEnd();
     void failuresToldOncePerRun();
     void dropToldOnlyToRunningRuns();
+    void endReported_data();
+    void endReported();
 };
 
 void TestNamesRun::requestsAndEnd_data()
@@ -104,3 +107,65 @@ void TestNamesRun::dropToldOnlyToRunningRuns()
 
 QTEST_APPLESS_MAIN(TestNamesRun)
 #include "tst_namesdownload.moc"
+
+void TestNamesRun::endReported_data()
+{
+    QTest::addColumn<int>("cameBack");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<PathEntry>("left");
+    // The file's log event ("" for none) and what the operator is told ("" for nothing).
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("told");
+    const QString none;
+    QTest::newRow("all came") << 3 << false << none << PathEntry::Nothing
+                              << QStringLiteral("file written") << none;
+    QTest::newRow("all came, old file held")
+        << 3 << true << none << PathEntry::Nothing << none << none;
+    QTest::newRow("fewer") << 1 << false << none << PathEntry::Nothing
+                           << QStringLiteral("file written")
+                           << QStringLiteral("The download asked for 3 names and 1 came back, "
+                                             "each ended by a carriage return. S.txt holds them.");
+    QTest::newRow("none") << 0 << false << none << PathEntry::Nothing << QStringLiteral("no file")
+                          << QStringLiteral("The download asked for 3 names and 0 came back, "
+                                            "each ended by a carriage return. No file was "
+                                            "written.");
+    QTest::newRow("none, old file left")
+        << 0 << false << none << PathEntry::File << QStringLiteral("no file")
+        << QStringLiteral("The download asked for 3 names and 0 came back, each ended by a "
+                          "carriage return. No file was written: the file at S.txt is the one "
+                          "from before this download, which could not be removed.");
+    QTest::newRow("none, a folder there")
+        << 0 << false << none << PathEntry::Folder << QStringLiteral("no file")
+        << QStringLiteral("The download asked for 3 names and 0 came back, each ended by a "
+                          "carriage return. No file was written: a folder stands at S.txt.");
+    // The count is what came back even when it could not be written.
+    QTest::newRow("failed") << 3 << false << QStringLiteral("Permission denied")
+                            << PathEntry::Nothing << QStringLiteral("file failed")
+                            << QStringLiteral("The names file \"S.txt\" could not be written: "
+                                              "Permission denied.");
+    QTest::newRow("failed, old file left")
+        << 2 << false << QStringLiteral("Permission denied") << PathEntry::File
+        << QStringLiteral("file failed")
+        << QStringLiteral("The names file \"S.txt\" could not be written: Permission denied. "
+                          "The file at that path is the one from before this download: it "
+                          "could not be removed either.");
+}
+
+void TestNamesRun::endReported()
+{
+    QFETCH(int, cameBack);
+    QFETCH(bool, waiting);
+    QFETCH(QString, error);
+    QFETCH(PathEntry, left);
+    QFETCH(QString, event);
+    QFETCH(QString, told);
+    const DownloadReport report =
+        reportDownloadEnd({QStringLiteral("S.txt"), 3, cameBack, waiting, error, left});
+    QCOMPARE(report.endedDetail, QStringLiteral("3 names asked, %1 came back").arg(cameBack));
+    QCOMPARE(report.fileEvent ? QString::fromLatin1(logEventName(*report.fileEvent)) : QString(),
+             event);
+    QCOMPARE(report.sentence, told);
+    QCOMPARE(report.failed, !error.isEmpty());
+    QCOMPARE(report.fewer, cameBack < 3);
+}

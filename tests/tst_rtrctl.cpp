@@ -182,7 +182,7 @@ void TestRtrctl::fewerNamesThanAsked()
         runCtl(at(router, {QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                            QStringLiteral("3"), QStringLiteral("--out"), file}));
     QCOMPARE(outcome.code, 3);
-    QVERIFY2(outcome.error.contains(QStringLiteral("3 names were asked for and 1 came back")),
+    QVERIFY2(outcome.error.contains(QStringLiteral("asked for 3 names and 1 came back")),
              qPrintable(outcome.error));
     QCOMPARE(testsupport::fileBytes(file), QByteArray("Two\r\n"));
 }

@@ -87,7 +87,7 @@ void TestSessionLog::trafficAndEventLines()
     const QString link = QStringLiteral("tcp 127.0.0.1:23");
     log->traffic(link, LogDirection::Sent, ".SVAB10,5\r");
     log->traffic(link, LogDirection::Received, QByteArray("OK\r\n\0\xFF", 6));
-    log->event(link, QStringLiteral("message"), QStringLiteral("two\nlines"));
+    log->event(link, LogEvent::Message, QStringLiteral("two\nlines"));
     log.reset(); // everything asked for is written
 
     const QList<QByteArray> lines = fileBytes(path)->split('\n');
@@ -120,8 +120,7 @@ void TestSessionLog::rotatesAtTheFileBound()
     constexpr qint64 kBound = 4096;
     log->setFileBound(kBound);
     for (int i = 0; i < 400; ++i) {
-        log->event(QStringLiteral("-"), QStringLiteral("event"),
-                   QStringLiteral("number %1").arg(i));
+        log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
     }
     log.reset();
     for (const QString &name : {QStringLiteral("session.log"), QStringLiteral("session.log.1"),
@@ -132,7 +131,7 @@ void TestSessionLog::rotatesAtTheFileBound()
         QVERIFY2(bytes->endsWith('\n'), qPrintable(name)); // lines are never split
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("session.log.5"))));
-    QVERIFY(fileBytes(path)->endsWith("\tevent\tnumber 399\n"));
+    QVERIFY(fileBytes(path)->endsWith("\tmessage\tnumber 399\n"));
     // The older files hold the lines just before, in order.
     const QList<QByteArray> newer = fileBytes(path)->split('\n');
     const QList<QByteArray> older = fileBytes(path + QStringLiteral(".1"))->split('\n');
@@ -197,11 +196,11 @@ void TestSessionLog::failedWriteIsToldOnce()
     // Events are never dropped by the flood bound, so these fill the disk.
     const QString detail(1000, u'x');
     for (int i = 0; i < 200; ++i) {
-        log->event(QStringLiteral("-"), QStringLiteral("event"), detail);
+        log->event(QStringLiteral("-"), LogEvent::Message, detail);
     }
     TRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.constFirst().constFirst().toString(), diskFullReason());
-    log->event(QStringLiteral("-"), QStringLiteral("event"), detail);
+    log->event(QStringLiteral("-"), LogEvent::Message, detail);
     QTest::qWait(50); // a second report would come by now
     QCOMPARE(failed.size(), 1);
 }

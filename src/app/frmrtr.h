@@ -162,7 +162,7 @@ private:
     // The session log, when there is one.
     QString logLink() const;
     void logLinkEnded();
-    void logEvent(const QString &event, const QString &detail = QString());
+    void logEvent(LogEvent event, const QString &detail = QString());
     void logTraffic(LogDirection direction, QByteArrayView bytes);
 
     // Router list files.

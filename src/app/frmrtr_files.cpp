@@ -13,7 +13,7 @@ void frmRTR::reportWaiting(const QString &path)
     if (!m_waitingFiles.contains(path)) {
         m_waitingFiles.append(path);
     }
-    logEvent(QStringLiteral("file waiting"), path);
+    logEvent(LogEvent::FileWaiting, path);
     if (isNamesFile(path)) {
         reportUnasked(tr("The names file \"%1\" is open in another program: the new names are kept "
                          "and will be written to it as soon as that program lets it go.")
@@ -27,7 +27,7 @@ void frmRTR::reportWaiting(const QString &path)
 
 void frmRTR::reportFileFailed(const QString &path, const QString &error)
 {
-    logEvent(QStringLiteral("file failed"), path + QStringLiteral(": ") + error);
+    logEvent(LogEvent::FileFailed, path + QStringLiteral(": ") + error);
     const QString text = isNamesFile(path) ? tr("The names file \"%1\" could not be written: %2.")
                                            : tr("The list file \"%1\" could not be written: %2.");
     // At the close the box must be answered before the window goes.
@@ -42,7 +42,7 @@ void frmRTR::waitingFileEnded(const QString &path, const QString &error)
 {
     m_waitingFiles.removeAll(path);
     if (error.isEmpty()) {
-        logEvent(QStringLiteral("file written"), path);
+        logEvent(LogEvent::FileWritten, path);
     } else {
         reportFileFailed(path, error);
     }

@@ -131,13 +131,13 @@ void frmRTR::clearReceivedLabels()
 
 void frmRTR::reportError(const QString &text)
 {
-    logEvent(QStringLiteral("message"), text);
+    logEvent(LogEvent::Message, text);
     toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text);
 }
 
 void frmRTR::reportUnasked(const QString &text)
 {
-    logEvent(QStringLiteral("message"), text);
+    logEvent(LogEvent::Message, text);
     toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text,
                              toolkit::BoxFocus::Leave);
 }
@@ -161,7 +161,7 @@ void frmRTR::keepFocusFrom(QWidget *focused)
 
 void frmRTR::reportErrorNow(const QString &text)
 {
-    logEvent(QStringLiteral("message"), text);
+    logEvent(LogEvent::Message, text);
     toolkit::messageBoxModal(this, QMessageBox::Critical, kErrorTitle, text);
 }
 
@@ -171,7 +171,7 @@ void frmRTR::closeTcp()
     m_tcp->close();
     if (before == TcpState::Connected || before == TcpState::Connecting ||
         before == TcpState::ResolvingHost) {
-        logEvent(QStringLiteral("closed"), tr("by the operator"));
+        logEvent(LogEvent::Closed, tr("by the operator"));
     }
 }
 
@@ -195,7 +195,7 @@ void frmRTR::onConnectClicked()
     }
     m_tcp->setRemoteHost(host);
     m_tcp->setRemotePort(static_cast<quint16>(*port));
-    logEvent(QStringLiteral("connecting"));
+    logEvent(LogEvent::Connecting);
     m_tcp->connectToRouter();
 }
 
@@ -232,7 +232,7 @@ void frmRTR::onPortClicked()
     if (m_serial->isOpen()) {
         m_serial->close();
         m_serialOpenLogged = false;
-        logEvent(QStringLiteral("port closed"));
+        logEvent(LogEvent::PortClosed);
     }
     m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
     QString why;
@@ -249,7 +249,7 @@ void frmRTR::onPortClicked()
         return;
     }
     m_serialOpenLogged = true;
-    logEvent(QStringLiteral("port opened"));
+    logEvent(LogEvent::PortOpened);
 }
 
 void frmRTR::onPortTick()
@@ -257,7 +257,7 @@ void frmRTR::onPortTick()
     const bool open = m_serial->isOpen();
     // A port that closed by itself (its far end or adapter went).
     if (!open && std::exchange(m_serialOpenLogged, false)) {
-        logEvent(QStringLiteral("error"), m_serial->closeReason());
+        logEvent(LogEvent::Error, m_serial->closeReason());
     }
     QWidget *const focused = focusWidget();
     lblPort->setText(open ? kOpenCaption : kClosedCaption);
@@ -283,7 +283,7 @@ std::optional<QByteArray> frmRTR::readSerialInput()
                                 "bytes were already waiting to be read.")
                                  .arg(QString::number(m_serialLossShown),
                                       QString::number(SerialControl::kInputLimit));
-        logEvent(QStringLiteral("message"), text);
+        logEvent(LogEvent::Message, text);
         if (open) {
             m_serialLossBox->setText(text);
         } else {

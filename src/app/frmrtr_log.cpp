@@ -24,9 +24,9 @@ void frmRTR::setSessionLog(SessionLog *log)
 void frmRTR::logLinkEnded()
 {
     if (m_tcp->state() == TcpState::Error) {
-        logEvent(QStringLiteral("error"), m_tcp->lastError());
+        logEvent(LogEvent::Error, m_tcp->lastError());
     } else {
-        logEvent(QStringLiteral("closed"), tr("by the router"));
+        logEvent(LogEvent::Closed, tr("by the router"));
     }
 }
 
@@ -35,7 +35,7 @@ QString frmRTR::logLink() const
     return m_state.useTcp ? m_tcp->linkName() : m_serial->linkName();
 }
 
-void frmRTR::logEvent(const QString &event, const QString &detail)
+void frmRTR::logEvent(LogEvent event, const QString &detail)
 {
     if (m_log) {
         m_log->event(logLink(), event, detail);

@@ -3,6 +3,7 @@
 
 #include "app/toolkit.h"
 #include "core/commands.h"
+#include "core/downloadend.h"
 #include "links/serialcontrol.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ void frmRTR::startDownload(Download &download)
     // it is still being written, is given up: the start removes it in any case.
     download.writer->discard(*download.file);
     logEvent(
-        QStringLiteral("download started"),
+        LogEvent::DownloadStarted,
         tr("%1 names from %2 to %3")
             .arg(download.kind == NamesDownload::Kind::Source ? tr("source") : tr("destination"),
                  download.startList->currentText(), download.endList->currentText()));
@@ -88,50 +89,19 @@ void frmRTR::finishDownload(Download &download)
 void frmRTR::namesFileWritten(const Download &download)
 {
     const NamesFileWriter &written = *download.writer;
-    const int asked = m_names.requestsSent(download.kind);
-    // What the start could not remove is still at the path: the operator must not take it for
-    // this download's names.
-    const PathEntry left = written.leftAtPath();
     // A write of the path supersedes one that waited for it.
     m_waitingFiles.removeAll(written.path());
-    logEvent(QStringLiteral("download ended"),
-             tr("%1 names asked, %2 came back")
-                 .arg(QString::number(asked), QString::number(written.lines())));
-    if (!written.error().isEmpty()) {
-        logEvent(QStringLiteral("file failed"),
-                 written.path() + QStringLiteral(": ") + written.error());
-    } else if (written.waiting()) {
-        reportWaiting(written.path());
-    } else if (written.hadFile()) {
-        logEvent(QStringLiteral("file written"), written.path());
-    } else {
-        logEvent(QStringLiteral("no file"), written.path());
+    const DownloadReport report =
+        reportDownloadEnd({written.path(), m_names.requestsSent(download.kind), written.lines(),
+                           written.waiting(), written.error(), written.leftAtPath()});
+    logEvent(LogEvent::DownloadEnded, report.endedDetail);
+    if (report.fileEvent) {
+        logEvent(*report.fileEvent, report.fileDetail);
     }
-    if (!written.error().isEmpty()) {
-        QString old;
-        if (left == PathEntry::File) {
-            old = tr(" The file at that path is the one from before this download: it could not be "
-                     "removed either.");
-        } else if (left == PathEntry::Folder) {
-            old = tr(" A folder stands at that path.");
-        }
-        reportUnasked(tr("The names file \"%1\" could not be written: %2.%3")
-                          .arg(written.path(), written.error(), old));
-    } else if (written.lines() < asked) {
-        QString where;
-        if (written.hadFile()) {
-            where = tr("%1 holds them.").arg(written.path());
-        } else if (left == PathEntry::File) {
-            where = tr("No file was written: the file at %1 is the one from before this download, "
-                       "which could not be removed.")
-                        .arg(written.path());
-        } else if (left == PathEntry::Folder) {
-            where = tr("No file was written: a folder stands at %1.").arg(written.path());
-        } else {
-            where = tr("No file was written.");
-        }
-        reportUnasked(tr("The download asked for %1 names and %2 came back, each ended by a "
-                         "carriage return. %3")
-                          .arg(QString::number(asked), QString::number(written.lines()), where));
+    if (written.waiting() && !report.failed) {
+        reportWaiting(written.path());
+    }
+    if (!report.sentence.isEmpty()) {
+        reportUnasked(report.sentence);
     }
 }

@@ -16,7 +16,7 @@ std::optional<Duplicate> frmRTR::validateAssignments()
         return {};
     }
     const QString text = duplicateMessage(*duplicate);
-    logEvent(QStringLiteral("message"), text);
+    logEvent(LogEvent::Message, text);
     toolkit::messageBoxModal(this, QMessageBox::Warning, kErrorTitle, text);
     progBar->setValue(0);
     return duplicate;
@@ -53,7 +53,7 @@ void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &r
         if (result.waiting.contains(path)) {
             reportWaiting(path);
         } else {
-            logEvent(QStringLiteral("file written"), path);
+            logEvent(LogEvent::FileWritten, path);
         }
     }
 }

@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     frmRTR window(filesFolder, windowOwner);
     window.applyCommandLine(line);
     if (log) {
-        log->event(QStringLiteral("-"), QStringLiteral("log opened"),
+        log->event(QStringLiteral("-"), LogEvent::LogOpened,
                    QStringLiteral("rtrpanel %1; command line: %2; files folder: %3")
                        .arg(QLatin1String(kVersionText), rawArguments.join(u' '), filesFolder));
         window.setSessionLog(log.get());

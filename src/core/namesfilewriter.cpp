@@ -19,9 +19,9 @@ void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
     m_path = path;
     m_error.clear();
     m_waiting = false;
-    m_lines = 0;
     auto source = std::make_shared<NamesFileSource>(buffer);
-    m_hadFile = source->hasFile();
+    // What came back, whether or not the file can be written.
+    m_lines = source->totalLines();
     m_cancelled = std::make_shared<std::atomic_bool>(false);
     // Even with no file to write this goes through the worker, so that its finished() comes after
     // the result of the discard asked for before.
@@ -47,7 +47,6 @@ void NamesFileWriter::onWorkFinished(FileWorker::Ticket ticket, const FileWorkRe
         m_cancelled.reset();
         m_error = result.error;
         m_waiting = !result.waiting.isEmpty();
-        m_lines = result.lines;
         Q_EMIT finished();
     }
 }

@@ -25,11 +25,10 @@ public:
     void cancel();
     bool busy() const { return m_writing != 0; }
 
-    // Of the last write: whether there was a file to write (a whole line held), the reason it
-    // failed (empty when it did not), and the lines it holds. A file that waits for another
-    // program to let the old one go (the worker's waitingFileEnded() says when it is in place)
-    // has not failed.
-    bool hadFile() const { return m_hadFile; }
+    // Of the last write: the reason it failed (empty when it did not), and the lines that came
+    // back, whether or not they could be written (none: there was no file to write). A file that
+    // waits for another program to let the old one go (the worker's waitingFileEnded() says when
+    // it is in place) has not failed.
     bool waiting() const { return m_waiting; }
     QString error() const { return m_error; }
     qsizetype lines() const { return m_lines; }
@@ -49,7 +48,6 @@ private:
     FileWorker::CancelFlag m_cancelled;
     QString m_path;
     QString m_error;
-    bool m_hadFile = false;
     bool m_waiting = false;
     qsizetype m_lines = 0;
     PathEntry m_leftAtPath = PathEntry::Nothing;

@@ -115,8 +115,10 @@ void ReceiveBuffer::clear()
 
 NamesFileSource::NamesFileSource(const ReceiveBuffer &buffer) : m_blocks(buffer.blocks())
 {
-    forEachFilePiece(m_blocks, buffer.startsMidLine(),
-                     [this](QByteArrayView piece) { m_pieces.push_back(piece); });
+    forEachFilePiece(m_blocks, buffer.startsMidLine(), [this](QByteArrayView piece) {
+        m_pieces.push_back(piece);
+        m_totalLines += piece.count(kReplyLineEnd);
+    });
 }
 
 QByteArray NamesFileSource::take(qsizetype budget)

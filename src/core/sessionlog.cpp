@@ -92,9 +92,60 @@ std::optional<QByteArray> logTextBytes(QByteArrayView text)
     return bytes;
 }
 
+namespace {
+
+constexpr std::pair<LogEvent, const char *> kLogEventNames[] = {
+    {LogEvent::Sent, "sent"},
+    {LogEvent::Received, "received"},
+    {LogEvent::NotLogged, "not logged"},
+    {LogEvent::LogOpened, "log opened"},
+    {LogEvent::Connecting, "connecting"},
+    {LogEvent::Connected, "connected"},
+    {LogEvent::Closed, "closed"},
+    {LogEvent::Error, "error"},
+    {LogEvent::PortOpened, "port opened"},
+    {LogEvent::PortClosed, "port closed"},
+    {LogEvent::PortFailed, "port failed"},
+    {LogEvent::DownloadStarted, "download started"},
+    {LogEvent::DownloadEnded, "download ended"},
+    {LogEvent::FileWritten, "file written"},
+    {LogEvent::FileWaiting, "file waiting"},
+    {LogEvent::FileFailed, "file failed"},
+    {LogEvent::NoFile, "no file"},
+    {LogEvent::Message, "message"},
+};
+
+LogEvent trafficEvent(LogDirection direction)
+{
+    return direction == LogDirection::Sent ? LogEvent::Sent : LogEvent::Received;
+}
+
+} // namespace
+
+QByteArrayView logEventName(LogEvent event)
+{
+    for (const auto &[known, name] : kLogEventNames) {
+        if (known == event) {
+            return name;
+        }
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<LogEvent> logEventNamed(QByteArrayView name)
+{
+    for (const auto &[event, known] : kLogEventNames) {
+        if (name == known) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes)
 {
-    return link.toUtf8() + (direction == LogDirection::Sent ? "\tsent\t" : "\treceived\t") +
+    return link.toUtf8() + '\t' + logEventName(trafficEvent(direction)).toByteArray() + '\t' +
            escapedLogText(bytes) + '\t' + hexDump(bytes);
 }
 
@@ -110,8 +161,8 @@ std::optional<LogRecord> parseLogLine(QByteArrayView line)
     if (fields.size() < 3 || fields[0].isEmpty() || fields[1].isEmpty() || fields[2].isEmpty()) {
         return std::nullopt;
     }
-    LogRecord record{fields[1], fields[2], {}};
-    if (record.event == "sent" || record.event == "received") {
+    LogRecord record{fields[1], logEventNamed(fields[2]), {}};
+    if (record.event == LogEvent::Sent || record.event == LogEvent::Received) {
         const std::optional<QByteArray> bytes =
             fields.size() > 3 ? logTextBytes(fields[3]) : std::nullopt;
         if (!bytes) {
@@ -252,9 +303,10 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     m_notLoggedLink = link;
 }
 
-void SessionLog::event(const QString &link, const QString &event, const QString &detail)
+void SessionLog::event(const QString &link, LogEvent event, const QString &detail)
 {
-    QString line = QString::fromLatin1(timeText()) + u'\t' + link + u'\t' + event;
+    QString line = QString::fromLatin1(timeText()) + u'\t' + link + u'\t' +
+                   QString::fromLatin1(logEventName(event));
     if (!detail.isEmpty()) {
         // A sentence stays one line.
         line +=
@@ -284,12 +336,12 @@ void SessionLog::sayNotLogged()
         m_second.restart();
         m_loggedThisSecond = 0;
     }
-    for (auto [count, what] :
-         {std::pair{&m_notLoggedReceived, "received"}, std::pair{&m_notLoggedSent, "sent"}}) {
+    for (auto [count, what] : {std::pair{&m_notLoggedReceived, LogEvent::Received},
+                               std::pair{&m_notLoggedSent, LogEvent::Sent}}) {
         if (*count > 0) {
-            event(m_notLoggedLink, QStringLiteral("not logged"),
+            event(m_notLoggedLink, LogEvent::NotLogged,
                   QStringLiteral("%1 bytes %2, not logged")
-                      .arg(QString::number(*count), QLatin1String(what)));
+                      .arg(QString::number(*count), QLatin1String(logEventName(what))));
             *count = 0;
         }
     }

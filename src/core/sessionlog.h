@@ -26,6 +26,31 @@ std::optional<QByteArray> logTextBytes(QByteArrayView text);
 
 enum class LogDirection { Sent, Received };
 
+// Every event the log records; logEventName() is how each is written and read back.
+enum class LogEvent {
+    Sent,
+    Received,
+    NotLogged,
+    LogOpened,
+    Connecting,
+    Connected,
+    Closed,
+    Error,
+    PortOpened,
+    PortClosed,
+    PortFailed,
+    DownloadStarted,
+    DownloadEnded,
+    FileWritten,
+    FileWaiting,
+    FileFailed,
+    NoFile,
+    Message,
+};
+QByteArrayView logEventName(LogEvent event);
+// The event a name read back from a log stands for; nothing when the log's writer knows no such.
+std::optional<LogEvent> logEventNamed(QByteArrayView name);
+
 // A traffic line of the log after its time and tab, without its line feed:
 // "link <TAB> sent|received <TAB> text <TAB> hex".
 QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes);
@@ -34,7 +59,8 @@ QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteAr
 struct LogRecord
 {
     QByteArray link;
-    QByteArray event;
+    // Nothing for an event this log's writer does not know (a newer panel's).
+    std::optional<LogEvent> event;
     // For sent and received: the bytes; for other events: the detail as written.
     QByteArray bytes;
 };
@@ -67,7 +93,7 @@ public:
     void setFileBound(qint64 bytes);
 
     void traffic(const QString &link, LogDirection direction, QByteArrayView bytes);
-    void event(const QString &link, const QString &event, const QString &detail = QString());
+    void event(const QString &link, LogEvent event, const QString &detail = QString());
 
 Q_SIGNALS:
     void failed(const QString &reason);

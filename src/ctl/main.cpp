@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
                 {CtlExit::BadUsage, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
                                         .arg(options.logFile, why)});
         }
-        log->event(QStringLiteral("-"), QStringLiteral("log opened"),
+        log->event(QStringLiteral("-"), LogEvent::LogOpened,
                    QStringLiteral("rtrctl %1; command line: %2")
                        .arg(QLatin1String(kVersionText), arguments.join(u' ')));
     }

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "core/downloadend.h"
 #include "core/fileworker.h"
 #include "core/sessionlog.h"
 #include "links/serialcontrol.h"
@@ -47,7 +48,7 @@ QString CtlRun::linkName() const
     return m_serial ? m_serial->linkName() : m_tcp->linkName();
 }
 
-void CtlRun::logEvent(const QString &event, const QString &detail)
+void CtlRun::logEvent(LogEvent event, const QString &detail)
 {
     if (m_log) {
         m_log->event(linkName(), event, detail);
@@ -63,11 +64,11 @@ void CtlRun::start()
             m_serial->setPortNameRule([device = m_options.serialDevice](int) { return device; });
         }
         if (!m_serial->open(m_options.settings)) {
-            logEvent(QStringLiteral("port failed"), m_serial->errorDescription());
+            logEvent(LogEvent::PortFailed, m_serial->errorDescription());
             finish(CtlExit::LinkFailed, m_serial->errorDescription());
             return;
         }
-        logEvent(QStringLiteral("port opened"));
+        logEvent(LogEvent::PortOpened);
         linkUp();
         return;
     }
@@ -76,18 +77,18 @@ void CtlRun::start()
     m_tcp->setRemotePort(m_options.port);
     m_tcp->setConnectTimeout(m_options.timeout);
     connect(m_tcp, &TcpControl::connected, this, [this] {
-        logEvent(QStringLiteral("connected"));
+        logEvent(LogEvent::Connected);
         linkUp();
     });
     connect(m_tcp, &TcpControl::dataArrived, this, [this] { arrived(m_tcp->takeData()); });
     connect(m_tcp, &TcpControl::ended, this, [this] {
         const bool failed = m_tcp->state() == TcpState::Error;
         const QString why = failed ? m_tcp->lastError() : QStringLiteral("the router closed it");
-        logEvent(failed ? QStringLiteral("error") : QStringLiteral("closed"), why);
+        logEvent(failed ? LogEvent::Error : LogEvent::Closed, why);
         finish(CtlExit::LinkFailed,
                QStringLiteral("The link to the router (%1) failed: %2.").arg(linkName(), why));
     });
-    logEvent(QStringLiteral("connecting"));
+    logEvent(LogEvent::Connecting);
     m_tcp->connectToRouter();
 }
 
@@ -102,7 +103,7 @@ void CtlRun::linkUp()
         }
         break;
     case CtlCommand::Names:
-        logEvent(QStringLiteral("download started"),
+        logEvent(LogEvent::DownloadStarted,
                  QStringLiteral("%1 names from %2 to %3")
                      .arg(m_options.kind == NamesDownload::Kind::Source
                               ? QStringLiteral("source")
@@ -229,6 +230,7 @@ void CtlRun::finishNames()
         std::fputc('\n', stderr);
     }
     auto source = std::make_shared<NamesFileSource>(m_received);
+    const qsizetype cameBack = source->totalLines();
     if (m_options.outFile.isEmpty()) {
         // One name a line: each line of the file without its CR LF, and without the line feed
         // that a router ending its replies with CR LF leaves at the start of the next.
@@ -243,63 +245,51 @@ void CtlRun::finishNames()
             names += '\n';
         }
         writeOut(names);
-        namesWritten(source->lines(), QString());
-        return;
-    }
-    if (!source->hasFile()) {
-        namesWritten(0, QString());
+        namesWritten(cameBack, false, QString());
         return;
     }
     m_files = new FileWorker(this);
     connect(m_files, &FileWorker::finished, this,
-            [this](FileWorker::Ticket, const FileWorkResult &result) {
-                if (!result.waiting.isEmpty()) {
-                    std::fprintf(stderr, "%s\n",
-                                 QStringLiteral("The names file \"%1\" is open in another "
-                                                "program: it is written as soon as that program "
-                                                "lets it go.")
-                                     .arg(m_options.outFile)
-                                     .toUtf8()
-                                     .constData());
-                    connect(m_files, &FileWorker::waitingFileEnded, this,
-                            [this, lines = result.lines](const QString &, const QString &error) {
-                                namesWritten(lines, error);
-                            });
+            [this, cameBack](FileWorker::Ticket, const FileWorkResult &result) {
+                if (result.waiting.isEmpty()) {
+                    namesWritten(cameBack, false, result.error);
                     return;
                 }
-                namesWritten(result.lines, result.error);
+                namesWritten(cameBack, true, result.error);
+                connect(m_files, &FileWorker::waitingFileEnded, this,
+                        [this, cameBack](const QString &, const QString &error) {
+                            namesWritten(cameBack, false, error);
+                        });
             });
+    // With no whole line this writes nothing, as the panel does.
     m_files->writeNamesFile(m_options.outFile, source, std::make_shared<std::atomic_bool>(false));
 }
 
-void CtlRun::namesWritten(qsizetype lines, const QString &error)
+void CtlRun::namesWritten(qsizetype cameBack, bool waiting, const QString &error)
 {
-    const int asked = m_names.requestsSent(m_options.kind);
-    logEvent(QStringLiteral("download ended"),
-             QStringLiteral("%1 names asked, %2 came back")
-                 .arg(QString::number(asked), QString::number(lines)));
-    if (!error.isEmpty()) {
-        logEvent(QStringLiteral("file failed"), m_options.outFile + QStringLiteral(": ") + error);
-        finish(CtlExit::LinkFailed,
-               QStringLiteral("The names file \"%1\" could not be written: %2.")
-                   .arg(m_options.outFile, error));
+    const DownloadReport report = reportDownloadEnd(
+        {m_options.outFile, m_names.requestsSent(m_options.kind), cameBack, waiting, error});
+    // A file that waits ends the download; its landing is logged when it comes.
+    if (!std::exchange(m_downloadEnded, true)) {
+        logEvent(LogEvent::DownloadEnded, report.endedDetail);
+    }
+    if (waiting) {
+        logEvent(LogEvent::FileWaiting, m_options.outFile);
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("The names file \"%1\" is open in another program: it is "
+                                    "written as soon as that program lets it go.")
+                         .arg(m_options.outFile)
+                         .toUtf8()
+                         .constData());
         return;
     }
-    if (!m_options.outFile.isEmpty()) {
-        logEvent(lines > 0 ? QStringLiteral("file written") : QStringLiteral("no file"),
-                 m_options.outFile);
+    if (report.fileEvent) {
+        logEvent(*report.fileEvent, report.fileDetail);
     }
-    if (lines < asked) {
-        finish(CtlExit::FewerNames,
-               QStringLiteral("%1 names were asked for and %2 came back, each ended by a carriage "
-                              "return.%3")
-                   .arg(QString::number(asked), QString::number(lines),
-                        lines == 0 && !m_options.outFile.isEmpty()
-                            ? QStringLiteral(" No file was written.")
-                            : QString()));
-        return;
-    }
-    finish(CtlExit::Done);
+    finish(report.failed  ? CtlExit::LinkFailed
+           : report.fewer ? CtlExit::FewerNames
+                          : CtlExit::Done,
+           report.sentence);
 }
 
 void CtlRun::interrupt()
@@ -315,11 +305,11 @@ void CtlRun::finish(CtlExit code, const QString &text)
     m_pace.stop();
     if (m_tcp && m_tcp->state() == TcpState::Connected) {
         m_tcp->close();
-        logEvent(QStringLiteral("closed"), QStringLiteral("by rtrctl"));
+        logEvent(LogEvent::Closed, QStringLiteral("by rtrctl"));
     }
     if (m_serial && m_serial->isOpen()) {
         m_serial->close();
-        logEvent(QStringLiteral("port closed"));
+        logEvent(LogEvent::PortClosed);
     }
     Q_EMIT done({code, text});
 }

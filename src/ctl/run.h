@@ -4,13 +4,13 @@
 
 #include "core/namesdownload.h"
 #include "core/receivebuffer.h"
+#include "core/sessionlog.h"
 
 #include <QObject>
 #include <QTimer>
 
 class FileWorker;
 class SerialControl;
-class SessionLog;
 class TcpControl;
 
 // One rtrctl command over its link, paced as the panel paces it: opens the link, does the
@@ -34,10 +34,10 @@ private:
     void arrived(const QByteArray &bytes);
     bool send(const QByteArray &bytes);
     void finishNames();
-    void namesWritten(qsizetype lines, const QString &error);
+    void namesWritten(qsizetype cameBack, bool waiting, const QString &error);
     void finish(CtlExit code, const QString &text = QString());
     QString linkName() const;
-    void logEvent(const QString &event, const QString &detail = QString());
+    void logEvent(LogEvent event, const QString &detail = QString());
     void showProgress();
 
     CtlOptions m_options;
@@ -52,5 +52,6 @@ private:
     QByteArray m_answer; // send: what came back
     size_t m_nextRoute = 0;
     bool m_finished = false;
+    bool m_downloadEnded = false;
     bool m_progress = false;
 };

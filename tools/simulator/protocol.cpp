@@ -183,12 +183,12 @@ std::optional<ReplayScript> ReplayScript::read(QByteArrayView log, QString *why)
             *why = QStringLiteral("line %1 of the log is not a line of a session log").arg(number);
             return std::nullopt;
         }
-        if (record->event == "sent") {
+        if (record->event == LogEvent::Sent) {
             for (const QByteArray &command : reader.feed(record->bytes)) {
                 script.m_answers[command].append(QByteArray());
                 lastCommand = command;
             }
-        } else if (record->event == "received" && !lastCommand.isEmpty()) {
+        } else if (record->event == LogEvent::Received && !lastCommand.isEmpty()) {
             script.m_answers[lastCommand].last() += record->bytes;
         }
     }
