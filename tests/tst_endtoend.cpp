@@ -164,6 +164,21 @@ void TestEndToEnd::downloadsWriteRouterNames()
     download("cmdDesDownload", m_window->internals().destinationTimer);
     QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              expectedNamesFile({"Monitor 32", "Record 1", "Record 2"}));
+
+    // rtrctl, once the panel has let go of the line, writes the same bytes from the same router.
+    const std::optional<QByteArray> panelFile = fileBytes(m_window->panelState().sourceFile);
+    closeMessageBoxes();
+    m_window.reset();
+    const QStringList link =
+        serial ? QStringList{QStringLiteral("--serial-device"), m_sim->pty()}
+               : QStringList{QStringLiteral("--port"), QString::number(m_sim->port())};
+    const QString ctlFile = m_dir->filePath(QStringLiteral("rtrctl/Source.txt"));
+    const testsupport::ProgramOutcome ctl = testsupport::runProgram(
+        QStringLiteral(RTRCTL_PROGRAM),
+        link + QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("2"),
+                           QStringLiteral("4"), QStringLiteral("--out"), ctlFile});
+    QVERIFY2(ctl.code == 0, qPrintable(ctl.error));
+    QCOMPARE(fileBytes(ctlFile), panelFile);
 }
 
 void TestEndToEnd::routerClosesMidDownload()

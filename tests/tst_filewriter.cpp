@@ -189,7 +189,16 @@ void TestFileWriter::namesFileWritten()
     QVERIFY(finished.wait());
     QCOMPARE(writer.lines(), 0);
     QVERIFY(entries(dir.path()).isEmpty());
-    QCOMPARE(finished.size(), 3);
+
+    // A write that fails still counts what came back (it said 0).
+    QFile blocker(dir.filePath(QStringLiteral("plain file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    writer.start(dir.filePath(QStringLiteral("plain file/Source.txt")), small);
+    QVERIFY(finished.wait());
+    QVERIFY(!writer.error().isEmpty());
+    QCOMPARE(writer.lines(), 2);
+    QCOMPARE(finished.size(), 4);
 }
 
 void TestFileWriter::stalledStorageHoldsOnlyTheWorker()

@@ -5,7 +5,6 @@
 #include "namesoracle.h"
 #include "trywait.h"
 
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,30 +13,11 @@ using testsupport::FakeRouter;
 
 namespace {
 
-struct Outcome
-{
-    int code = -1;
-    QByteArray out;
-    QString error;
-};
+using Outcome = testsupport::ProgramOutcome;
 
-// Runs rtrctl to its end, the event loop turning so that the routers in the test answer.
 Outcome runCtl(const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess process;
-    process.start(QStringLiteral(RTRCTL_PROGRAM), arguments);
-    if (!process.waitForStarted()) {
-        return {};
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), arguments, input);
 }
 
 QStringList at(const FakeRouter &router, QStringList arguments)

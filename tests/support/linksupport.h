@@ -164,6 +164,19 @@ private:
     QTcpSocket m_socket;
 };
 
+// How a program run to its end came out.
+struct ProgramOutcome
+{
+    // -1 when it crashed or did not end in time.
+    int code = -1;
+    QByteArray out;
+    QString error;
+};
+// Runs a program to its end with input on its standard input, the event loop turning meanwhile so
+// that routers in the test answer it.
+ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
+                          const QByteArray &input = {});
+
 // The simulated router as a child process on a free port; its console output is kept for the
 // assertions.
 class SimulatorProcess
