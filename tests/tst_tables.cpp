@@ -43,6 +43,8 @@ private Q_SLOTS:
     void longerOldFileReplaced();
     void unwritableFiles();
     void listFileOnFullDisk();
+    void oneSeparatorInPaths_data();
+    void oneSeparatorInPaths();
 };
 
 void TestTables::defaults()
@@ -286,6 +288,33 @@ void TestTables::listFileOnFullDisk()
     QCOMPARE(fileBytes(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{QStringLiteral("RT-IN1.LST")});
+}
+
+void TestTables::oneSeparatorInPaths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    // Regression: a drive's root as the folder gave "Q:\\Source.txt".
+#if defined(Q_OS_WIN)
+    QTest::newRow("drive root") << QStringLiteral("Q:/") << QStringLiteral("Q:\\Source.txt");
+    QTest::newRow("drive root, native")
+        << QStringLiteral("Q:\\") << QStringLiteral("Q:\\Source.txt");
+    QTest::newRow("folder") << QStringLiteral("C:/Panels")
+                            << QStringLiteral("C:\\Panels\\Source.txt");
+#else
+    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/Source.txt");
+    QTest::newRow("folder") << QStringLiteral("/srv/panel")
+                            << QStringLiteral("/srv/panel/Source.txt");
+    QTest::newRow("folder with its separator")
+        << QStringLiteral("/srv/panel/") << QStringLiteral("/srv/panel/Source.txt");
+#endif
+}
+
+void TestTables::oneSeparatorInPaths()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(fileInFolder(folder, QStringLiteral("Source.txt")), path);
 }
 
 QTEST_GUILESS_MAIN(TestTables)

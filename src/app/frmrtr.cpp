@@ -140,9 +140,8 @@ void frmRTR::setUpForm()
     cmbParity->setCurrentIndex(preset.parity);
     cmbStop->setCurrentIndex(preset.stopBits);
 
-    const QString folder = QDir::toNativeSeparators(m_filesFolder) + QDir::separator();
-    m_state.sourceFile = folder + kSourceFileName;
-    m_state.destinationFile = folder + kDestinationFileName;
+    m_state.sourceFile = fileInFolder(m_filesFolder, kSourceFileName);
+    m_state.destinationFile = fileInFolder(m_filesFolder, kDestinationFileName);
     // Where each button writes, so that an operator can always find the file.
     cmdSrcDownload->setToolTip(m_state.sourceFile);
     cmdDesDownload->setToolTip(m_state.destinationFile);

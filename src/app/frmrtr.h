@@ -175,6 +175,8 @@ private:
     void waitingGivenUp(const std::vector<FileWorkResult> &given);
     void reportFileFailed(const QString &path, const QString &error);
     bool isNamesFile(const QString &path) const;
+    bool namesWait() const;
+    void askBeforeClosing();
 
     PanelState m_state;
     PortTables m_tables;
@@ -185,8 +187,10 @@ private:
     FileWorker::Ticket m_listFilesTicket = 0;
     QStringList m_listFilePaths;
     QStringList m_waitingFiles;
-    // A close first gives up what waits: the window goes once that is done and told.
-    enum class CloseStage { Open, GivingUp, GivenUp };
+    // A close while names wait asks first; a close that goes ahead gives up what waits (names are
+    // kept beside their file): the window goes once that is done and told. An operator who
+    // chose to wait has the window close once nothing waits.
+    enum class CloseStage { Open, Asking, WaitingForFiles, GivingUp, GivenUp };
     CloseStage m_closeStage = CloseStage::Open;
     SessionLog *m_log = nullptr;
     bool m_serialOpenLogged = false;

@@ -2,6 +2,10 @@
 #include "app/frmrtr.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
 
 bool frmRTR::isNamesFile(const QString &path) const
 {
@@ -46,6 +50,16 @@ void frmRTR::waitingFileEnded(const QString &path, const QString &error)
     } else {
         reportFileFailed(path, error);
     }
+    if (m_closeStage == CloseStage::WaitingForFiles && !namesWait()) {
+        m_closeStage = CloseStage::Open;
+        close();
+    }
+}
+
+bool frmRTR::namesWait() const
+{
+    return std::any_of(m_waitingFiles.cbegin(), m_waitingFiles.cend(),
+                       [this](const QString &path) { return isNamesFile(path); });
 }
 
 void frmRTR::closeEvent(QCloseEvent *event)
@@ -56,20 +70,76 @@ void frmRTR::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
         return;
     }
-    // The worker answers once the writes under way are done; the window closes then, and stays
-    // responsive while the disk takes its time.
     event->ignore();
-    if (m_closeStage == CloseStage::Open) {
+    switch (m_closeStage) {
+    case CloseStage::Open:
+    case CloseStage::WaitingForFiles:
+        // Names that wait are a whole download: the operator decides, whoever asked for the close.
+        if (namesWait()) {
+            askBeforeClosing();
+            return;
+        }
+        // The worker answers once the writes under way are done; the window closes then, and
+        // stays responsive while the disk takes its time.
         m_closeStage = CloseStage::GivingUp;
         m_files->giveUpWaiting();
+        return;
+    case CloseStage::Asking:
+    case CloseStage::GivingUp:
+    case CloseStage::GivenUp:
+        return;
     }
+}
+
+void frmRTR::askBeforeClosing()
+{
+    m_closeStage = CloseStage::Asking;
+    QStringList files;
+    for (const QString &path : std::as_const(m_waitingFiles)) {
+        if (isNamesFile(path)) {
+            files.append(QStringLiteral("\"%1\"").arg(path));
+        }
+    }
+    auto *box = new QMessageBox(
+        QMessageBox::Question, windowTitle(),
+        tr("The new names for %1 wait for another program to let the file go. Wait for the file, "
+           "and the panel closes once it is written, or close now and keep the names in a file "
+           "beside it?")
+            .arg(files.join(tr(" and "))),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("closeQuestion"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *const wait = box->addButton(tr("Wait for the file"), QMessageBox::RejectRole);
+    box->addButton(tr("Close and keep the names"), QMessageBox::AcceptRole);
+    box->setDefaultButton(wait);
+    box->setEscapeButton(wait);
+    connect(box, &QMessageBox::finished, this, [this, box, wait] {
+        if (box->clickedButton() == wait || box->clickedButton() == nullptr) {
+            m_closeStage = namesWait() ? CloseStage::WaitingForFiles : CloseStage::Open;
+            if (m_closeStage == CloseStage::Open) {
+                close(); // the files landed while the question was open
+            }
+            return;
+        }
+        m_closeStage = CloseStage::GivingUp;
+        m_files->giveUpWaiting();
+    });
+    box->open();
 }
 
 void frmRTR::waitingGivenUp(const std::vector<FileWorkResult> &given)
 {
     m_waitingFiles.clear();
     for (const FileWorkResult &file : given) {
-        reportFileFailed(file.path, file.error);
+        if (file.kept.isEmpty()) {
+            reportFileFailed(file.path, file.error);
+            continue;
+        }
+        logEvent(LogEvent::FileKept, file.path + QStringLiteral(": ") + file.kept);
+        reportErrorNow(tr("The names file \"%1\" could not be written: %2. The new names are kept "
+                          "in \"%3\".")
+                           .arg(file.path, file.error, file.kept));
     }
     m_closeStage = CloseStage::GivenUp;
     close();

@@ -89,8 +89,11 @@ void frmRTR::finishDownload(Download &download)
 void frmRTR::namesFileWritten(const Download &download)
 {
     const NamesFileWriter &written = *download.writer;
-    // A write of the path supersedes one that waited for it.
-    m_waitingFiles.removeAll(written.path());
+    // A write of the path supersedes one that waited for it; with nothing to write, that one
+    // goes on waiting.
+    if (written.lines() > 0) {
+        m_waitingFiles.removeAll(written.path());
+    }
     const DownloadReport report =
         reportDownloadEnd({written.path(), m_names.requestsSent(download.kind), written.lines(),
                            written.waiting(), written.error(), written.leftAtPath()});

@@ -20,21 +20,33 @@ public:
         connect(m_retry, &QTimer::timeout, this, &WaitingFiles::retry);
     }
 
-    // Takes file once its commit() left it waiting for path, with the reason it gave.
-    void add(const QString &path, std::unique_ptr<AtomicFile> file, const QString &reason)
+    // Takes file once its commit() left it waiting for path, with the reason it gave. A names
+    // file is kept beside path when it is given up; a list file, which the tables make again, is
+    // not.
+    void add(const QString &path, std::unique_ptr<AtomicFile> file, const QString &reason,
+             bool keepWhenGivenUp)
     {
-        m_files[path] = {std::move(file), reason};
+        m_files[path] = {std::move(file), reason, keepWhenGivenUp};
         m_retry->start();
     }
-    // A later write or removal of path: its waiting file goes.
+    // A later write of path: its waiting file goes.
     void supersede(const QString &path) { m_files.erase(path); }
     std::vector<FileWorkResult> giveUp()
     {
         std::vector<FileWorkResult> given;
+        const QDateTime now = QDateTime::currentDateTime();
         for (const auto &[path, waiting] : m_files) {
             FileWorkResult result;
             result.path = path;
             result.error = waiting.reason;
+            if (waiting.keep) {
+                result.kept = waiting.file->temporaryPath();
+                const QString kept = notSavedSibling(path, now);
+                QString why;
+                if (waiting.file->keepAs(kept, &why)) {
+                    result.kept = kept;
+                }
+            }
             given.push_back(result);
         }
         m_files.clear();
@@ -47,6 +59,7 @@ private:
     {
         std::unique_ptr<AtomicFile> file;
         QString reason;
+        bool keep = false;
     };
 
     void retry()
@@ -82,7 +95,7 @@ void makeFolderOf(const QString &path)
 // Commits file and puts what came of it in result: a file that waits for another program goes to
 // waiting, or, with none to keep it, fails with the reason.
 void commitInto(std::unique_ptr<AtomicFile> file, const QString &path, WaitingFiles *waiting,
-                FileWorkResult *result)
+                bool keepWhenGivenUp, FileWorkResult *result)
 {
     QString why;
     if (file->commit(&why)) {
@@ -90,7 +103,7 @@ void commitInto(std::unique_ptr<AtomicFile> file, const QString &path, WaitingFi
     }
     if (waiting && file->waitsForTarget()) {
         result->waiting.append(path);
-        waiting->add(path, std::move(file), why);
+        waiting->add(path, std::move(file), why, keepWhenGivenUp);
     } else {
         result->path = path;
         result->error = why;
@@ -100,12 +113,13 @@ void commitInto(std::unique_ptr<AtomicFile> file, const QString &path, WaitingFi
 FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
                                  const std::atomic_bool &cancelled, WaitingFiles &waiting)
 {
-    waiting.supersede(path);
     FileWorkResult result;
     result.path = path;
+    // With nothing to write, the names of an earlier run that wait for the path go on waiting.
     if (!source.hasFile()) {
         return result;
     }
+    waiting.supersede(path);
     makeFolderOf(path);
     auto file = std::make_unique<AtomicFile>();
     QString why;
@@ -121,7 +135,7 @@ FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
     if (!written) {
         result.error = why;
     } else {
-        commitInto(std::move(file), path, &waiting, &result);
+        commitInto(std::move(file), path, &waiting, true, &result);
     }
     return result;
 }
@@ -144,7 +158,7 @@ FileWorkResult writeEach(const std::vector<FileToWrite> &files, WaitingFiles *wa
             result.error = why;
             return result;
         }
-        commitInto(std::move(written), file.path, waiting, &result);
+        commitInto(std::move(written), file.path, waiting, false, &result);
         if (!result.path.isEmpty()) {
             return result;
         }
@@ -152,9 +166,9 @@ FileWorkResult writeEach(const std::vector<FileToWrite> &files, WaitingFiles *wa
     return result;
 }
 
-FileWorkResult removeFileNow(const QString &path, WaitingFiles &waiting)
+// Names that wait for the path go on waiting: they are put in place, or kept beside it, later.
+FileWorkResult removeFileNow(const QString &path)
 {
-    waiting.supersede(path);
     FileWorkResult result;
     result.path = path;
     if (!QFile::remove(path)) {
@@ -229,7 +243,7 @@ FileWorker::Ticket FileWorker::writeFiles(std::vector<FileToWrite> files)
 
 FileWorker::Ticket FileWorker::removeFile(const QString &path)
 {
-    return post([path](WaitingFiles &waiting) { return removeFileNow(path, waiting); });
+    return post([path](WaitingFiles &) { return removeFileNow(path); });
 }
 
 void FileWorker::giveUpWaiting()

@@ -32,6 +32,8 @@ struct FileWorkResult
     // The files written in full whose old file another program holds open (Windows): each is put
     // in place once that program lets it go, and waitingFileEnded() says so.
     QStringList waiting;
+    // Of a names file given up while it waited: where its finished file is kept.
+    QString kept;
 };
 
 // A whole file to write; no contents is a file that cannot be made (a router the tables refuse).
@@ -65,7 +67,8 @@ public:
     static constexpr std::chrono::milliseconds kRetryInterval{500};
 
     explicit FileWorker(QObject *parent = nullptr);
-    // Work asked for before is done first: names that came back are not lost with the window.
+    // Work asked for before is done first, and names files that still wait are kept as
+    // giveUpWaiting() keeps them: names that came back are not lost with the window.
     ~FileWorker() override;
 
     using Ticket = quint64;
@@ -80,7 +83,8 @@ public:
     // Removes the file at path; the result says what still stands there.
     Ticket removeFile(const QString &path);
     // Gives up the files that wait, once the work asked for before is done; waitingGivenUp()
-    // names them, each with the system's reason. The worker goes on taking work.
+    // names them, each with the system's reason. A names file is kept beside its path, under
+    // notSavedSibling()'s name, which the result's kept says. The worker goes on taking work.
     void giveUpWaiting();
 
 Q_SIGNALS:

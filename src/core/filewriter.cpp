@@ -15,6 +15,22 @@ QString temporarySibling(const QString &path)
            QStringLiteral(".tmp");
 }
 
+QString notSavedSibling(const QString &path, const QDateTime &when)
+{
+    const QFileInfo target(path);
+    const QString suffix = target.suffix().isEmpty() ? QString() : u'.' + target.suffix();
+    const QString stem = target.completeBaseName() + QStringLiteral(" (not saved ") +
+                         when.toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    for (int copy = 1;; ++copy) {
+        const QString name =
+            stem + (copy == 1 ? QString() : u' ' + QString::number(copy)) + u')' + suffix;
+        const QString kept = target.dir().filePath(name);
+        if (!QFileInfo::exists(kept)) {
+            return kept;
+        }
+    }
+}
+
 namespace {
 
 // Whether name is one that temporarySibling() gives a file named fileName. By hand rather than by

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QFileDevice>
 #include <QString>
 #include <QtGlobal>
@@ -13,10 +14,12 @@
 // cut), so a failure leaves what was at path untouched and never a half-written file. Whatever
 // stands at path is replaced, a symbolic link included: the write never goes through a link to
 // its target, which is why this is not QSaveFile. While it writes, the new file is held (POSIX:
-// a lock on it; Windows: opened with no sharing), so that another writer's clean-up leaves it
-// alone. Failures give the system's reason ("No space left on device"). On Windows the replace can
-// also wait: a program that holds the old file open with no sharing (a spreadsheet does) keeps it
-// from being replaced until it lets go, and the finished new file is kept for replaceTarget().
+// a lock on it; Windows: opened with no sharing, and renamed through that handle), so that another
+// writer's clean-up leaves it alone. Failures give the system's reason ("No space left on
+// device"). On Windows the replace can also wait: a program that holds the old file open with no
+// sharing (a spreadsheet does), or holds it with delete sharing after it was removed (a viewer
+// does; the name stays until it lets go), keeps it from being replaced until it lets go, and the
+// finished new file is kept, still held, for replaceTarget() or keepAs().
 // Every call blocks on the disk: the window runs them on the file worker. The POSIX and the
 // Windows side live in filewriter_posix.cpp and filewriter_windows.cpp.
 class AtomicFile
@@ -37,6 +40,11 @@ public:
     // While waitsForTarget(): tries the replace again. False while the file at path is still held
     // (waitsForTarget() stays), or with the reason once the replace failed otherwise.
     bool replaceTarget(QString *error);
+    // While waitsForTarget(): gives up the replace and lets go of the new file at keptPath, which
+    // is never replaced. False, with the reason, when it cannot be renamed: the new file is then
+    // let go where it was written, temporaryPath().
+    bool keepAs(const QString &keptPath, QString *error);
+    QString temporaryPath() const { return m_temporary; }
     void cancel();
     bool isOpen() const { return m_handle != kNoHandle; }
 
@@ -55,6 +63,10 @@ private:
 // The name of a new file beside path for AtomicFile to write: "<path>.<random>.tmp", the random
 // part in base 36.
 QString temporarySibling(const QString &path);
+
+// The name for a finished file that could not replace path, beside it, saying so and when, that
+// no file has yet: "Source (not saved 2026-12-25 17.40).txt", then "... 17.40 2).txt" and on.
+QString notSavedSibling(const QString &path, const QDateTime &when);
 
 // Removes what a write of path that never finished left beside it (the program was killed, the
 // power failed): files named as temporarySibling() names them that no writer holds, and nothing

@@ -145,6 +145,20 @@ bool AtomicFile::replaceTarget(QString *error)
     return false;
 }
 
+bool AtomicFile::keepAs(const QString &keptPath, QString *error)
+{
+    // Never reached while nothing waits; a link and an unlink would keep it without replacing.
+    if (::link(QFile::encodeName(m_temporary).constData(),
+               QFile::encodeName(keptPath).constData()) != 0) {
+        *error = systemErrorText(errno);
+        m_temporary.clear();
+        cancel();
+        return false;
+    }
+    cancel();
+    return true;
+}
+
 void AtomicFile::cancel()
 {
     // Removed before it is closed: the lock keeps any clean-up away until then.

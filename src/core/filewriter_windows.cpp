@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -27,8 +29,9 @@ HANDLE createSibling(const QString &path, QString *name)
 {
     for (int tries = 0; tries < kNameTries; ++tries) {
         *name = temporarySibling(path);
+        // DELETE: it is renamed through this handle, so that it is never open to anyone else.
         const HANDLE file =
-            ::CreateFileW(nativePath(*name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            ::CreateFileW(nativePath(*name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
             return file;
@@ -47,22 +50,60 @@ QString withoutFullStop(QString reason)
     return reason;
 }
 
-// Whether the replace of path failed with code because another program holds path open without
-// sharing its deletion. Windows says "Access denied" for that as for a file nobody may change; an
-// open for deletion that shares everything fails only in the first case.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kOpenEntry = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+// Whether path was removed while another program holds it with delete sharing: its name stays
+// until that program lets go, and nothing can open it meanwhile, not even to read its attributes.
+bool pendingDeletion(const QString &path)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(nativePath(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::FindClose(search);
+    const HANDLE probe = ::CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                       nullptr, OPEN_EXISTING, kOpenEntry, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        return false;
+    }
+    return ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// Whether the replace of path failed with code because another program holds path: open without
+// sharing its deletion, or pending deletion. Windows says "Access denied" for those as for a file
+// nobody may change; an open for deletion that shares everything fails with a sharing violation
+// only in the first case, and the second shows by itself.
 bool heldByAnotherProgram(DWORD code, const QString &path)
 {
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) {
         return false;
     }
-    const HANDLE probe = ::CreateFileW(
-        nativePath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE probe = ::CreateFileW(nativePath(path).c_str(), DELETE, kShareAll, nullptr,
+                                       OPEN_EXISTING, kOpenEntry, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         ::CloseHandle(probe);
         return false;
     }
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    return ::GetLastError() == ERROR_SHARING_VIOLATION || pendingDeletion(path);
+}
+
+// Renames the file open as file to path, through that handle (which needs DELETE access), so that
+// it is never opened by name and nobody else can take it meanwhile.
+bool renameOpenFile(HANDLE file, const QString &path, bool replace)
+{
+    const std::wstring name = nativePath(QDir(path).absolutePath());
+    const auto nameBytes = DWORD(name.size() * sizeof(wchar_t));
+    // Heap memory is aligned for any type, FILE_RENAME_INFO's included.
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = nameBytes;
+    std::memcpy(info->FileName, name.data(), nameBytes);
+    return ::SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(buffer.size())) != 0;
 }
 
 } // namespace
@@ -122,21 +163,16 @@ bool AtomicFile::commit(QString *error)
     if (!::FlushFileBuffers(fileHandle(m_handle))) {
         return failed(int(::GetLastError()), error);
     }
-    if (!::CloseHandle(fileHandle(std::exchange(m_handle, kNoHandle)))) {
-        return failed(int(::GetLastError()), error);
-    }
     return replaceTarget(error);
 }
 
 bool AtomicFile::replaceTarget(QString *error)
 {
-    // The move replaces a link or junction at path itself, never what it points to.
-    if (!::MoveFileExW(nativePath(m_temporary).c_str(), nativePath(m_target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // The rename replaces a link or junction at path itself, never what it points to.
+    if (!renameOpenFile(fileHandle(m_handle), m_target, true)) {
         const DWORD code = ::GetLastError();
         if (heldByAnotherProgram(code, m_target)) {
-            // Closed while it waits, so another writer's clean-up may take it; the next try then
-            // says so.
+            // Still open while it waits, so that no other writer's clean-up takes it.
             m_waiting = true;
             *error = systemErrorText(ERROR_SHARING_VIOLATION);
             return false;
@@ -145,7 +181,21 @@ bool AtomicFile::replaceTarget(QString *error)
     }
     m_waiting = false;
     m_temporary.clear();
+    // In place: a failed close loses nothing.
+    ::CloseHandle(fileHandle(std::exchange(m_handle, kNoHandle)));
     return true;
+}
+
+bool AtomicFile::keepAs(const QString &keptPath, QString *error)
+{
+    const bool renamed = renameOpenFile(fileHandle(m_handle), keptPath, false);
+    if (!renamed) {
+        *error = systemErrorText(int(::GetLastError()));
+    }
+    m_waiting = false;
+    m_temporary.clear();
+    ::CloseHandle(fileHandle(std::exchange(m_handle, kNoHandle)));
+    return renamed;
 }
 
 void AtomicFile::cancel()

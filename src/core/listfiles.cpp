@@ -73,11 +73,21 @@ auto outputsOf(const PortTables &portTables, int router)
 
 QString listPath(const QString &folder, const char *stem, int router)
 {
-    return QDir::toNativeSeparators(folder) + QDir::separator() + QLatin1String(stem) +
-           QString::number(router) + QStringLiteral(".LST");
+    return fileInFolder(folder,
+                        QLatin1String(stem) + QString::number(router) + QStringLiteral(".LST"));
 }
 
 } // namespace
+
+QString fileInFolder(const QString &folder, const QString &name)
+{
+    QString path = QDir::toNativeSeparators(folder);
+    // A drive's root ("Q:\", "/") ends with its separator already.
+    if (!path.endsWith(QDir::separator())) {
+        path += QDir::separator();
+    }
+    return path + name;
+}
 
 QByteArray inputListLine(const InputEntry &entry)
 {

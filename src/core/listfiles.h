@@ -19,6 +19,9 @@ QByteArray outputListLine(const OutputEntry &entry);
 std::optional<QByteArray> inputListFile(const PortTables &portTables, int router);
 std::optional<QByteArray> outputListFile(const PortTables &portTables, int router);
 
+// The file name in folder, in the system's separators, with one separator between them.
+QString fileInFolder(const QString &folder, const QString &name);
+
 QString inputListPath(const QString &folder, int router);
 QString outputListPath(const QString &folder, int router);
 

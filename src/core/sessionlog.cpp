@@ -111,6 +111,7 @@ constexpr std::pair<LogEvent, const char *> kLogEventNames[] = {
     {LogEvent::FileWritten, "file written"},
     {LogEvent::FileWaiting, "file waiting"},
     {LogEvent::FileFailed, "file failed"},
+    {LogEvent::FileKept, "file kept"},
     {LogEvent::NoFile, "no file"},
     {LogEvent::Message, "message"},
 };

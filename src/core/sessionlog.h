@@ -44,6 +44,7 @@ enum class LogEvent {
     FileWritten,
     FileWaiting,
     FileFailed,
+    FileKept,
     NoFile,
     Message,
 };
