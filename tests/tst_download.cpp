@@ -36,6 +36,7 @@ private Q_SLOTS:
     void folderAtTheFilePath();
     void heldFileWrittenWhenLetGo();
     void closeWhileTheFileIsWritten();
+    void closeWaitsForHeldNames();
 
 private:
     void connectToRouter();
@@ -268,23 +269,55 @@ void TestDownload::heldFileWrittenWhenLetGo()
     TRY_COMPARE(fileBytes(file), std::optional<QByteArray>(names));
     QVERIFY(openMessageBoxes().isEmpty());
 
-    // Held again by the next download's end, and the panel closes: the operator is told before
-    // the window goes, and the file is the one from before.
+    // Held again by the next download's end, and the panel is asked to close. Regression: the
+    // waiting names were removed. The operator is asked first; a close that goes ahead keeps the
+    // names beside the file and says where before the window goes.
     held = std::make_unique<HeldFile>(file);
     QVERIFY(held->isHeld());
     pick("cmbSrcStart", 2);
     pick("cmbSrcEnd", 2);
     runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
     QCOMPARE(closeMessageBoxes(), QStringList{waiting});
+    m_window->close();
+    QMessageBox *question = nullptr;
+    TRY_VERIFY(question = m_window->findChild<QMessageBox *>(QStringLiteral("closeQuestion")));
     QString told;
     closeNextModalBox(&told);
-    m_window->close();
+    answer(question, QStringLiteral("Close and keep the names"));
     TRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(told, QStringLiteral("The names file \"%1\" could not be written: %2.")
-                       .arg(file, heldFileReason()));
+    const QStringList kept =
+        QDir(m_dir->path()).entryList({QStringLiteral("Source (not saved *).txt")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = QDir::toNativeSeparators(m_dir->filePath(kept.first()));
+    QCOMPARE(told, QStringLiteral("The names file \"%1\" could not be written: %2. The new names "
+                                  "are kept in \"%3\".")
+                       .arg(file, heldFileReason(), keptPath));
+    QCOMPARE(fileBytes(keptPath), std::optional<QByteArray>("Source 3\r\n"));
     held.reset();
     QCOMPARE(fileBytes(file), std::optional<QByteArray>(names));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Source.txt")});
+}
+
+void TestDownload::closeWaitsForHeldNames()
+{
+    // The operator chooses to wait: the window stays, and closes once the names are in place.
+    const QString file = m_window->panelState().sourceFile;
+    QVERIFY(writeFile(file, "Old 1\r\n"));
+    auto held = std::make_unique<HeldFile>(file);
+    if (!held->isHeld()) {
+        QSKIP(qPrintable(held->whyNot()));
+    }
+    connectToRouter();
+    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    closeMessageBoxes();
+    m_window->close();
+    QMessageBox *question = nullptr;
+    TRY_VERIFY(question = m_window->findChild<QMessageBox *>(QStringLiteral("closeQuestion")));
+    answer(question, QStringLiteral("Wait for the file"));
+    QVERIFY(m_window->isVisible());
+    held.reset();
+    TRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(fileBytes(file), std::optional<QByteArray>("Source 1\r\n"));
+    QVERIFY(openMessageBoxes().isEmpty());
 }
 
 void TestDownload::closeWhileTheFileIsWritten()

@@ -30,6 +30,10 @@ private Q_SLOTS:
     void discardSaysWhatStays();
     void heldFileWaitsForItsProgram();
     void heldListFileGivenUp();
+    void removedButStillOpenCountsAsHeld();
+    void waitingFileSafeFromOtherPanels();
+    void givenUpNamesKeptBeside();
+    void notSavedNames();
 };
 
 namespace {
@@ -341,6 +345,109 @@ void TestFileWriter::heldListFileGivenUp()
     holder.release();
     QCOMPARE(fileBytes(held), QByteArray("old"));
     QCOMPARE(entries(dir.path()).size(), 2);
+}
+
+void TestFileWriter::removedButStillOpenCountsAsHeld()
+{
+    // Regression: a viewer that shares delete keeps the removed file's name until it lets go; the
+    // rename failed with "Access denied", the new file was removed, and then neither was left.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    HeldFile held(path, HeldFile::Sharing::All);
+    if (!held.isHeld()) {
+        QSKIP(qPrintable(held.whyNot()));
+    }
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    ReceiveBuffer names;
+    names.append("New 1\r\n");
+    writer.discard(path); // the download's start
+    writer.start(path, names);
+    QVERIFY(finished.wait());
+    QCOMPARE(writer.error(), QString());
+    QVERIFY(writer.waiting());
+    held.release();
+    QVERIFY(ended.wait());
+    QCOMPARE(ended.constFirst().at(1).toString(), QString());
+    QCOMPARE(fileBytes(path), namesFileOf(names));
+}
+
+void TestFileWriter::waitingFileSafeFromOtherPanels()
+{
+    // Regression: another panel's clean-up at its download's start removed the file that waited.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    HeldFile held(path);
+    if (!held.isHeld()) {
+        QSKIP(qPrintable(held.whyNot()));
+    }
+    FileWorker worker;
+    NamesFileWriter writer(&worker, nullptr);
+    QSignalSpy finished(&writer, &NamesFileWriter::finished);
+    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    ReceiveBuffer names;
+    names.append("New 1\r\n");
+    writer.start(path, names);
+    QVERIFY(finished.wait());
+    QVERIFY(writer.waiting());
+    removeLeftoverSiblings(path);
+    QCOMPARE(entries(dir.path()).size(), 2);
+    held.release();
+    QVERIFY(ended.wait());
+    QCOMPARE(ended.constFirst().at(1).toString(), QString());
+    QCOMPARE(fileBytes(path), namesFileOf(names));
+}
+
+void TestFileWriter::givenUpNamesKeptBeside()
+{
+    // Regression: names that waited were removed when they were given up at the close.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    HeldFile held(path);
+    if (!held.isHeld()) {
+        QSKIP(qPrintable(held.whyNot()));
+    }
+    QString kept;
+    {
+        FileWorker worker;
+        NamesFileWriter writer(&worker, nullptr);
+        QSignalSpy finished(&writer, &NamesFileWriter::finished);
+        QSignalSpy givenUp(&worker, &FileWorker::waitingGivenUp);
+        ReceiveBuffer names;
+        names.append("New 1\r\n");
+        writer.start(path, names);
+        QVERIFY(finished.wait());
+        QVERIFY(writer.waiting());
+        worker.giveUpWaiting();
+        QVERIFY(givenUp.wait());
+        const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
+        QCOMPARE(given.size(), size_t(1));
+        kept = given.front().kept;
+        QCOMPARE(fileBytes(kept), namesFileOf(names));
+    }
+    QVERIFY2(QFileInfo(kept).dir() == QDir(dir.path()) &&
+                 QFileInfo(kept).fileName().startsWith(QStringLiteral("Source (not saved ")),
+             qPrintable(kept));
+    held.release();
+    QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
+}
+
+void TestFileWriter::notSavedNames()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Source.txt"));
+    const QDateTime when(QDate(2026, 12, 25), QTime(17, 40, 31));
+    const QString first = QDir::toNativeSeparators(
+        dir.filePath(QStringLiteral("Source (not saved 2026-12-25 17.40).txt")));
+    QCOMPARE(notSavedSibling(path, when), first);
+    QVERIFY(writeFile(first, "kept"));
+    QCOMPARE(notSavedSibling(path, when), QDir::toNativeSeparators(dir.filePath(QStringLiteral(
+                                              "Source (not saved 2026-12-25 17.40 2).txt"))));
 }
 
 QTEST_GUILESS_MAIN(TestFileWriter)

@@ -50,9 +50,17 @@ void frmRTR::waitingFileEnded(const QString &path, const QString &error)
     } else {
         reportFileFailed(path, error);
     }
-    if (m_closeStage == CloseStage::WaitingForFiles && !namesWait()) {
+    if (namesWait()) {
+        return;
+    }
+    if (m_closeStage == CloseStage::WaitingForFiles) {
         m_closeStage = CloseStage::Open;
         close();
+    } else if (m_closeStage == CloseStage::Asking) {
+        // Nothing is left to ask about: the close goes ahead as asked.
+        if (auto *question = findChild<QMessageBox *>(QStringLiteral("closeQuestion"))) {
+            question->done(QMessageBox::Cancel);
+        }
     }
 }
 
@@ -111,11 +119,12 @@ void frmRTR::askBeforeClosing()
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *const wait = box->addButton(tr("Wait for the file"), QMessageBox::RejectRole);
-    box->addButton(tr("Close and keep the names"), QMessageBox::AcceptRole);
+    QPushButton *const keep =
+        box->addButton(tr("Close and keep the names"), QMessageBox::AcceptRole);
     box->setDefaultButton(wait);
     box->setEscapeButton(wait);
-    connect(box, &QMessageBox::finished, this, [this, box, wait] {
-        if (box->clickedButton() == wait || box->clickedButton() == nullptr) {
+    connect(box, &QMessageBox::finished, this, [this, box, keep] {
+        if (box->clickedButton() != keep || !namesWait()) {
             m_closeStage = namesWait() ? CloseStage::WaitingForFiles : CloseStage::Open;
             if (m_closeStage == CloseStage::Open) {
                 close(); // the files landed while the question was open

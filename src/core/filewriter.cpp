@@ -26,7 +26,7 @@ QString notSavedSibling(const QString &path, const QDateTime &when)
             stem + (copy == 1 ? QString() : u' ' + QString::number(copy)) + u')' + suffix;
         const QString kept = target.dir().filePath(name);
         if (!QFileInfo::exists(kept)) {
-            return kept;
+            return QDir::toNativeSeparators(kept);
         }
     }
 }

@@ -53,29 +53,41 @@ QString withoutFullStop(QString reason)
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kOpenEntry = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
 
-// Whether path was removed while another program holds it with delete sharing: its name stays
-// until that program lets go, and nothing can open it meanwhile, not even to read its attributes.
-bool pendingDeletion(const QString &path)
+// Whether another program has path open in any way: an open that shares nothing fails then. A
+// file removed while a program held it with delete sharing stays until that program lets go, and
+// no rename can replace it meanwhile; Windows refuses every open of it ("delete pending"), Wine
+// lets it be opened as before.
+bool openElsewhere(const QString &path)
 {
+    const HANDLE probe = ::CreateFileW(nativePath(path).c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, kOpenEntry, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        return false;
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_SHARING_VIOLATION) {
+        return true;
+    }
+    // Delete pending: the name is still listed, yet not even its attributes can be read.
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileW(nativePath(path).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
+    if (code != ERROR_ACCESS_DENIED || search == INVALID_HANDLE_VALUE) {
         return false;
     }
     ::FindClose(search);
-    const HANDLE probe = ::CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                       nullptr, OPEN_EXISTING, kOpenEntry, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(probe);
+    const HANDLE attributes = ::CreateFileW(nativePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                            kShareAll, nullptr, OPEN_EXISTING, kOpenEntry, nullptr);
+    if (attributes != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(attributes);
         return false;
     }
     return ::GetLastError() == ERROR_ACCESS_DENIED;
 }
 
-// Whether the replace of path failed with code because another program holds path: open without
-// sharing its deletion, or pending deletion. Windows says "Access denied" for those as for a file
-// nobody may change; an open for deletion that shares everything fails with a sharing violation
-// only in the first case, and the second shows by itself.
+// Whether the replace of path failed with code because another program holds path, so that the
+// refusal goes when it lets go. Windows says "Access denied" for that as for a file nobody may
+// change (read-only, or its folder's access list): only a file that is open elsewhere waits.
 bool heldByAnotherProgram(DWORD code, const QString &path)
 {
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) {
@@ -83,11 +95,13 @@ bool heldByAnotherProgram(DWORD code, const QString &path)
     }
     const HANDLE probe = ::CreateFileW(nativePath(path).c_str(), DELETE, kShareAll, nullptr,
                                        OPEN_EXISTING, kOpenEntry, nullptr);
+    if (probe == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+        return true;
+    }
     if (probe != INVALID_HANDLE_VALUE) {
         ::CloseHandle(probe);
-        return false;
     }
-    return ::GetLastError() == ERROR_SHARING_VIOLATION || pendingDeletion(path);
+    return openElsewhere(path);
 }
 
 // Renames the file open as file to path, through that handle (which needs DELETE access), so that

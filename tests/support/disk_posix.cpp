@@ -39,7 +39,7 @@ QString heldFileReason()
     return systemErrorText(EBUSY);
 }
 
-HeldFile::HeldFile(const QString &)
+HeldFile::HeldFile(const QString &, Sharing)
     : m_whyNot(QStringLiteral("only Windows keeps a file that another program holds open from "
                               "being replaced"))
 {}

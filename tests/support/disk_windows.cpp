@@ -44,9 +44,13 @@ QString heldFileReason()
     return systemErrorText(ERROR_SHARING_VIOLATION);
 }
 
-HeldFile::HeldFile(const QString &path)
+HeldFile::HeldFile(const QString &path, Sharing sharing)
 {
-    m_holder.start(QStringLiteral(HOLDFILE_PROGRAM), {QDir::toNativeSeparators(path)});
+    QStringList arguments{QDir::toNativeSeparators(path)};
+    if (sharing == Sharing::All) {
+        arguments.append(QStringLiteral("rwd"));
+    }
+    m_holder.start(QStringLiteral(HOLDFILE_PROGRAM), arguments);
     // It says "held" once it has the file; an end before that comes with its reason.
     while (m_holder.waitForReadyRead(10000)) {
         if (m_holder.canReadLine()) {

@@ -62,13 +62,14 @@ QString readOnlyDiskReason();
 // Makes path a symbolic link to target; false where this system or user may not.
 bool makeSymbolicLink(const QString &target, const QString &path);
 
-// Another program that holds a file open with no sharing, as a spreadsheet holds the file it has
-// open, until release() or its own end. Only Windows has such a hold; isHeld() is false
-// elsewhere, and whyNot() says why.
+// Another program that holds a file open, until release() or its own end: with no sharing, as a
+// spreadsheet holds the file it has open, or sharing read, write and delete, as many viewers and
+// indexers do. Only Windows has such a hold; isHeld() is false elsewhere, and whyNot() says why.
 class HeldFile
 {
 public:
-    explicit HeldFile(const QString &path);
+    enum class Sharing { None, All };
+    explicit HeldFile(const QString &path, Sharing sharing = Sharing::None);
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
     ~HeldFile() { release(); }

@@ -3,6 +3,7 @@
 #include "app/frmrtr.h"
 #include "links/serialcontrol.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -64,6 +65,17 @@ void inspectNextModalBox(std::function<void(QMessageBox *)> inspect)
         }
     });
     poll->start(10);
+}
+
+void answer(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == caption) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    qFatal("no button %s", qPrintable(caption));
 }
 
 void click(const QObject *window, const char *name)

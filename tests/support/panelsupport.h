@@ -18,6 +18,8 @@ QStringList closeMessageBoxes();
 void closeNextModalBox(QString *text, QString *title = nullptr, QMessageBox::Icon *icon = nullptr);
 // The same, handing the box to inspect() while it is still open.
 void inspectNextModalBox(std::function<void(QMessageBox *)> inspect);
+// Clicks the box's button with that caption; fails the program when it has none.
+void answer(QMessageBox *box, const QString &caption);
 
 // A window control by name; fails the program when it is missing, so tests cannot pass by
 // looking at nothing.

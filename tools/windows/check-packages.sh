@@ -166,3 +166,62 @@ wait_while '[ -e "$program/Qt6Core.dll" ]' 15 && wait_while '[ -e "$menu" ]' 15 
     fail "the uninstall run again left the panel behind"
 echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while" \
     "a box was open; an uninstall that left a file kept its entry)"
+
+# Names that wait for a program that holds Source.txt are never thrown away: a viewer that shares
+# delete (the download's start removes the old file, whose name stays until the viewer lets go),
+# and a silent upgrade over a panel whose names wait, which asks the operator and stops, nothing
+# changed; once the holder lets go the names land and the close that was asked for goes ahead.
+[ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] || fail "the installer did not install again"
+"$here/wine-run.sh" "$build/rtrsim.exe" --port 0 </dev/null >"$work/sim.log" 2>&1 &
+pids+=($!)
+port=$(simulator_port "$work/sim.log" 10)
+names="$work/names"
+mkdir -p "$names"
+hold_names() { # SHARING: holds Source.txt as another program would
+    rm -f "$work/hold" "$work/hold.out"
+    mkfifo "$work/hold"
+    "$here/wine-run.sh" "$build/holdfile.exe" "Z:${names//\//\\}\\Source.txt" "$@" <"$work/hold" \
+        >"$work/hold.out" 2>&1 &
+    holder=$!
+    pids+=("$holder")
+    exec 5>"$work/hold"
+    wait_for_line "$work/hold.out" held 15
+}
+let_go() {
+    exec 5>&-
+    wait_while "kill -0 $holder 2>/dev/null" 15 || fail "holdfile did not let go"
+}
+run_panel --port "$port" --files "Z:${names//\//\\}"
+click_until "$work/centres" cmdConnect "$work/panel.log" $'\tconnected' 15
+printf 'Old 1\r\n' >"$names/Source.txt"
+hold_names rwd
+click_until "$work/centres" cmdSrcDownload "$work/panel.log" $'\tdownload started' 15
+wait_for_line "$work/panel.log" $'\tfile waiting\t' 15
+! grep -qF $'\tfile written\t' "$work/panel.log" || fail "a file held with delete sharing was said to be written"
+let_go
+wait_for_line "$work/panel.log" $'\tfile written\t' 15
+[ "$(od -An -c "$names/Source.txt" | tr -s ' ')" = " C a m e r a 1 \r \n" ] ||
+    fail "the names waiting for a viewer that shares delete did not land in Source.txt"
+printf 'Old 2\r\n' >"$names/Source.txt"
+hold_names
+count() { grep -cF -- "$1" "$work/panel.log" || true; }
+for _ in $(seq 30); do
+    [ "$(count $'\tdownload started')" -ge 2 ] && break
+    click_control "$work/centres" cmdSrcDownload
+    sleep 0.5
+done
+wait_while '[ "$(count $'"'"'\tfile waiting\t'"'"')" -lt 2 ]' 15 ||
+    fail "the second download's names did not wait for the held file"
+[ "$(status_of wine "$installer" /S)" != 0 ] ||
+    fail "the upgrade went on over a panel whose names wait"
+kill -0 "$panel" 2>/dev/null || fail "the upgrade ended a panel whose names wait"
+ls "$names"/Source.txt.*.tmp >/dev/null 2>&1 || fail "the names that wait were removed"
+let_go
+wait_while "kill -0 $panel 2>/dev/null" 15 ||
+    fail "the panel did not close once the names it waited for were written"
+[ "$(od -An -c "$names/Source.txt" | tr -s ' ')" = " C a m e r a 1 \r \n" ] ||
+    fail "the names that waited at the upgrade's close did not land in Source.txt"
+[ "$(ls "$names")" = Source.txt ] || fail "the names folder holds more than Source.txt: $(ls "$names")"
+wine "$program/Uninstall.exe" /S
+echo "names held by another program: ok (delete sharing waited and landed; a silent upgrade over" \
+    "waiting names stopped, and the close went ahead once they landed)"
