@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void largeChunkShownWhole();
     void labelsShowWhatTheWholeChunkShows_data();
     void labelsShowWhatTheWholeChunkShows();
+    void labelsDrawFromTheTop_data();
+    void labelsDrawFromTheTop();
     void trafficUpdatesRepaintOnlyTheAreas();
     void nextChunkShownAfterALongOne();
     void chunkDueAtClearReachesTheBox();
@@ -452,6 +455,8 @@ void TestWindow::labelsShowWhatTheWholeChunkShows_data()
     QTest::newRow("invisible characters first")
         << QByteArray(200, '\xAD') + QByteArray(100, '\t') + QByteArray(300, 'W') + "end";
     QTest::newRow("short codes") << QByteArray(700, '\r');
+    // Regression: only the first 512 bytes were shown, so the line after a long one vanished.
+    QTest::newRow("long first line") << QByteArray(600, 'x') + "\r\ntail";
     QTest::newRow("fits") << QByteArray("SRC 12");
 }
 
@@ -468,10 +473,51 @@ void TestWindow::labelsShowWhatTheWholeChunkShows()
     auto *hex = get<QLabel>("lblRXHex");
     const QImage textShown = text->grab().toImage();
     const QImage hexShown = hex->grab().toImage();
-    text->setText(trafficText(chunk.first(qMin(chunk.size(), 512))));
-    hex->setText(QString::fromLatin1(hexDump(chunk.first(qMin(chunk.size(), 512)))));
+    text->setText(trafficText(chunk));
+    hex->setText(QString::fromLatin1(hexDump(chunk)));
     QCOMPARE(textShown, text->grab().toImage());
     QCOMPARE(hexShown, hex->grab().toImage());
+}
+
+void TestWindow::labelsDrawFromTheTop_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::newRow("one row") << QByteArray("OK\r\n");
+    QByteArray names;
+    for (int i = 0; names.size() < 400; ++i) {
+        names += "Camera " + QByteArray::number(i) + "\r\n";
+    }
+    QTest::newRow("more rows than fit") << names;
+}
+
+void TestWindow::labelsDrawFromTheTop()
+{
+    // Regression: labels drew their text centred in their height, so a long dump lost the top of
+    // its first row, the start of the reply. Each is drawn as the design draws a label: from the
+    // top, wrapped where it wraps, cut at the bottom.
+    QFETCH(QByteArray, chunk);
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    peer->write(chunk);
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+    for (const char *name : {"lblRX", "lblRXHex"}) {
+        auto *label = get<QLabel>(name);
+        const QString whole = label == get<QLabel>("lblRX") ? trafficText(chunk)
+                                                            : QString::fromLatin1(hexDump(chunk));
+        QImage drawn(label->size() * label->devicePixelRatio(),
+                     QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(label->devicePixelRatio());
+        drawn.fill(label->palette().color(QPalette::Window));
+        QPainter painter(&drawn);
+        painter.setFont(label->font());
+        painter.setPen(label->palette().color(QPalette::WindowText));
+        painter.drawText(label->contentsRect(),
+                         Qt::AlignLeft | Qt::AlignTop |
+                             (label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine * 0),
+                         whole);
+        painter.end();
+        QCOMPARE(label->grab().toImage().convertToFormat(drawn.format()), drawn);
+    }
 }
 
 void TestWindow::trafficUpdatesRepaintOnlyTheAreas()

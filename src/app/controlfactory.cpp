@@ -92,9 +92,8 @@ void fitBoxedCaption(QLabel *label)
 QWidget *create(const ControlDesign &design, QWidget *container)
 {
     const QString caption = QString::fromLatin1(design.caption);
-    const Qt::Alignment align = design.style.testFlag(S::Centred)
-                                    ? Qt::Alignment(Qt::AlignCenter)
-                                    : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const Qt::Alignment across =
+        design.style.testFlag(S::Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
     switch (design.slot.kind) {
     case K::Frame: {
         // The window paints the face colour behind its outer frames in one go.
@@ -112,7 +111,8 @@ QWidget *create(const ControlDesign &design, QWidget *container)
                           : new QLabel(caption, container);
         // Labels show router traffic and status: plain text, never markup.
         label->setTextFormat(Qt::PlainText);
-        label->setAlignment(align);
+        // A label's text starts at the top; what does not fit is cut at the bottom.
+        label->setAlignment(across | Qt::AlignTop);
         label->setWordWrap(design.style.testFlag(S::Wrap));
         if (design.style.testFlag(S::Border)) {
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -121,7 +121,7 @@ QWidget *create(const ControlDesign &design, QWidget *container)
     }
     case K::TextBox: {
         auto *edit = new QLineEdit(caption, container);
-        edit->setAlignment(align);
+        edit->setAlignment(across | Qt::AlignVCenter);
         return edit;
     }
     case K::ChunkBox:

@@ -23,10 +23,9 @@
 
 namespace {
 
-// The most of a chunk the traffic labels are given; each is given only what its area shows of
-// that (visibletext.h). The text box and the received labels' accessible names hold the whole
-// chunk, up to the box's bound (a text box of the design holds 64 K characters).
-constexpr qsizetype kShownBytes = 512;
+// Each traffic label is given only what its area shows of a chunk (visibletext.h). The text box
+// and the received labels' accessible names hold the whole chunk, up to the box's bound (a text
+// box of the design holds 64 K characters).
 // At most one update of the Receive area for unasked traffic in this time: faster than a screen
 // redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
 constexpr qint64 kTrafficUpdateMs = 40;
@@ -36,20 +35,18 @@ QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
     return bytes.first(qMin(bytes.size(), bound));
 }
 
-// Shows `whole` in a pair of traffic labels, each given what its area shows of the first
-// kShownBytes; a label that shows less than the whole is read out whole. Returns the whole text.
+// Shows `whole` in a pair of traffic labels, each given what its area shows of it; a label that
+// shows less than the whole is read out whole. Returns the whole text.
 QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole)
 {
     const QString wholeText = trafficText(whole);
-    const QByteArrayView shown = firstOf(whole, kShownBytes);
     const QString text =
-        visibleLines(wholeText.first(shown.size()), QFontMetricsF(textLabel->font()),
-                     textLabel->contentsRect().width());
+        visibleLines(wholeText, QFontMetricsF(textLabel->font()), textLabel->contentsRect().size());
     textLabel->setText(text);
     textLabel->setAccessibleName(text.size() < whole.size() ? wholeText : QString());
     const qsizetype dumped =
-        dumpBytesFilling(shown, QFontMetricsF(hexLabel->font()), hexLabel->contentsRect().size());
-    hexLabel->setText(QString::fromLatin1(hexDump(shown.first(dumped))));
+        dumpBytesFilling(whole, QFontMetricsF(hexLabel->font()), hexLabel->contentsRect().size());
+    hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
     hexLabel->setAccessibleName(dumped < whole.size() ? QString::fromLatin1(hexDump(whole))
                                                       : QString());
     return wholeText;

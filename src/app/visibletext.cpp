@@ -1,6 +1,7 @@
 #include "app/visibletext.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,12 +31,14 @@ qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qre
     return line.size();
 }
 
-QString visibleLines(const QString &text, const QFontMetricsF &metrics, qreal width)
+QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF size)
 {
+    const qreal width = size.width();
+    const qreal lineSpacing = std::max<qreal>(metrics.lineSpacing(), 1);
+    const auto lines = qsizetype(std::ceil(size.height() / lineSpacing)) + 1;
     QString shown;
-    shown.reserve(text.size());
     qsizetype start = 0;
-    while (start <= text.size()) {
+    for (qsizetype taken = 0; taken < lines && start <= text.size(); ++taken) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0) {
             end = text.size();

@@ -16,9 +16,10 @@
 // The characters of a line that reach into `width` pixels, and one more.
 qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qreal width);
 
-// A text shown on lines of its own (broken at each LF, not wrapped), each line cut after what
-// reaches into `width`. The line breaks all stay: a label centres its lines in its height.
-QString visibleLines(const QString &text, const QFontMetricsF &metrics, qreal width);
+// A text shown from the top on lines of its own (broken at each LF, not wrapped) in an area of
+// `size`: the lines that reach into its height and one more, each cut after what reaches into its
+// width.
+QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF size);
 
 // How many bytes from the start of `bytes` fill a wrapped hex dump (hexDump's codes) in an area of
 // `size`, and more than that, so that the dump of those bytes overflows the area as the whole
