@@ -20,13 +20,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <chrono>
 
 namespace {
+
+// The controls as designed, at the design's size; the window shows it whole, or scrolled where the
+// screen has less room.
+class FormArea : public QWidget
+{
+public:
+    explicit FormArea(const FormControls &controls) : m_controls(controls) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintForm(this, m_controls); }
+
+private:
+    const FormControls &m_controls;
+};
 
 const QString kDesignCaption = QStringLiteral("Tarvelle Inc. (TVL) Corvane Table Download");
 const QString kSourceFileName = QStringLiteral("Source.txt");
@@ -53,7 +72,19 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     setObjectName(QStringLiteral("frmRTR"));
     setWindowTitle(kDesignCaption);
     setWindowIcon(QIcon(QPixmap::fromImage(iconImage(kIconSize))));
-    buildControls(this, *this);
+    auto *form = new FormArea(*this);
+    buildControls(form, *this);
+    m_formArea = new QScrollArea(this);
+    m_formArea->setObjectName(QStringLiteral("formArea"));
+    m_formArea->setFrameShape(QFrame::NoFrame);
+    // Only the controls take the keyboard; the area brings the focused one into view.
+    m_formArea->setFocusPolicy(Qt::NoFocus);
+    m_formArea->setAccessibleName(kDesignCaption);
+    m_formArea->setWidget(form);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(QMargins());
+    layout->addWidget(m_formArea);
+    fitToScreen();
 
     m_files = new FileWorker(this);
     m_tcp = new TcpControl(this);
@@ -211,9 +242,59 @@ bool frmRTR::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmRTR::paintEvent(QPaintEvent *)
+void frmRTR::fitToScreen()
 {
-    paintForm(this, *this);
+    QScreen *const screen = this->screen();
+    if (!screen) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    m_fittedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize client = toolkit::fittedClientSize(
+        m_formArea->widget()->size(), available.size().shrunkBy(m_fittedFrame),
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (client != size()) {
+        setFixedSize(client);
+    }
+    if (!isVisible()) {
+        return;
+    }
+    // The frame within the available area, so that every control can be reached.
+    const QRect frame = frameGeometry();
+    const QPoint topLeft(
+        std::clamp(frame.left(), available.left(),
+                   std::max(available.left(), available.right() - frame.width() + 1)),
+        std::clamp(frame.top(), available.top(),
+                   std::max(available.top(), available.bottom() - frame.height() + 1)));
+    if (topLeft != frame.topLeft()) {
+        move(pos() + (topLeft - frame.topLeft()));
+    }
+}
+
+void frmRTR::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(m_watchingScreens, true) && windowHandle()) {
+        const auto watch = [this](QScreen *screen) {
+            if (screen) {
+                connect(screen, &QScreen::availableGeometryChanged, this, &frmRTR::fitToScreen,
+                        Qt::UniqueConnection);
+            }
+            fitToScreen();
+        };
+        connect(windowHandle(), &QWindow::screenChanged, this, watch);
+        watch(windowHandle()->screen());
+    }
+    fitToScreen();
+}
+
+void frmRTR::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The window manager gives the frame's size once the window is shown: fit again with it.
+    if (windowHandle() && windowHandle()->frameMargins() != m_fittedFrame) {
+        fitToScreen();
+    }
 }
 
 void frmRTR::onConnectionModeClicked(int index)

@@ -37,6 +37,8 @@ struct MonitorIntervals
 
 // The panel's one window. Handlers are named for what the operator did (onTakeClicked,
 // onStatusTick); each stays short and calls the logic of the core and the links.
+class QScrollArea;
+
 class frmRTR : public QWidget, private FormControls
 {
     Q_OBJECT
@@ -97,11 +99,15 @@ protected:
     // what waits and says so; the window then closes.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     struct Download;
 
+    // The window at the design's size where the screen has room for it, else the form scrolled
+    // within what the screen's available area holds, and within that area.
+    void fitToScreen();
     void enableRouterControls(bool enabled);
     std::optional<Duplicate> validateAssignments();
 
@@ -179,6 +185,9 @@ private:
     void askBeforeClosing();
 
     PanelState m_state;
+    QScrollArea *m_formArea;
+    QMargins m_fittedFrame;
+    bool m_watchingScreens = false;
     PortTables m_tables;
     QString m_filesFolder;
 

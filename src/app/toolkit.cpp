@@ -5,7 +5,20 @@
 #include <QStyleOptionFocusRect>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace toolkit {
+
+QSize fittedClientSize(QSize design, QSize room, int scrollBarExtent)
+{
+    bool across = design.width() > room.width();
+    bool down = design.height() > room.height();
+    // A scroll bar for one direction takes room from the other.
+    down = down || (across && design.height() + scrollBarExtent > room.height());
+    across = across || (down && design.width() + scrollBarExtent > room.width());
+    return {std::min(design.width() + (down ? scrollBarExtent : 0), room.width()),
+            std::min(design.height() + (across ? scrollBarExtent : 0), room.height())};
+}
 
 Timer::Timer(std::chrono::milliseconds interval, bool enabled, QObject *parent) : QTimer(parent)
 {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSize>
 #include <QTimer>
 
 class QWidget;
@@ -15,6 +16,11 @@ constexpr int px(int twips)
 {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
+
+// The client size of a window whose content is `design`, on a screen with `room` for it (the
+// available area less the window's frame): the design's size wherever it fits; where it does not,
+// what fits, with scroll bars of `scrollBarExtent` pixels where the content overflows.
+QSize fittedClientSize(QSize design, QSize room, int scrollBarExtent);
 
 // A timer that Enabled starts and stops. Enabling a running timer leaves its phase alone, so a
 // setting applied twice does not push the next tick back.
