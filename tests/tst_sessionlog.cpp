@@ -1,13 +1,21 @@
+#include "core/filewriter.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
 #include "files.h"
 #include "trywait.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
 
 using namespace testsupport;
 
@@ -22,7 +30,12 @@ private Q_SLOTS:
     void trafficAndEventLines();
     void rotatesAtTheFileBound();
     void floodIsCountedNotLogged();
+    void stalledDiskHoldsABoundedQueue();
+    void removedLogIsMadeAgain();
+    void heldLogGoesOnPastItsBound();
+    void controlCharactersEscaped();
     void missingFolderIsRefused();
+    void onlyPlainFilesAreLogs();
     void failedWriteIsToldOnce();
 };
 
@@ -104,7 +117,7 @@ void TestSessionLog::trafficAndEventLines()
              (QList<QByteArray>{"sent", ".SVAB10,5\\r", hexDump(".SVAB10,5\r")}));
     QCOMPARE(lines[2].split('\t').mid(2),
              (QList<QByteArray>{"received", "OK\\r\\n\\x00\\xFF", "4F  4B  D  A  0  FF  "}));
-    QCOMPARE(lines[3].split('\t').mid(2), (QList<QByteArray>{"message", "two lines"}));
+    QCOMPARE(lines[3].split('\t').mid(2), (QList<QByteArray>{"message", "two\\nlines"}));
     const std::optional<LogRecord> received = parseLogLine(lines[2]);
     QVERIFY(received);
     QCOMPARE(received->bytes, QByteArray("OK\r\n\0\xFF", 6));
@@ -147,30 +160,149 @@ void TestSessionLog::floodIsCountedNotLogged()
     auto log = SessionLog::open(path, &why);
     QVERIFY2(log, qPrintable(why));
     // 4 MiB in one go: far past a second's bound, however slow the machine.
+    // Regression: under a flood the operator's own commands went unlogged too.
     const QByteArray chunk(4096, 'N');
     constexpr int kChunks = 1024;
+    constexpr int kEvery = 32;
     for (int i = 0; i < kChunks; ++i) {
         log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, chunk);
+        if (i % kEvery == 0) {
+            log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Sent,
+                         ".SVAB" + QByteArray::number(i) + ",1\r");
+        }
     }
     log.reset();
     qint64 logged = 0;
     qint64 counted = 0;
-    qint64 logBytes = 0;
+    int sent = 0;
+    QMap<QByteArray, qint64> receivedEachSecond;
     for (const QByteArray &line : fileBytes(path)->split('\n')) {
-        logBytes += line.size() + 1;
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() > 3 && fields[2] == "received") {
             logged += chunk.size();
+            receivedEachSecond[fields[0].left(19)] += line.size() + 1;
+        } else if (fields.size() > 3 && fields[2] == "sent") {
+            QCOMPARE(fields[3], ".SVAB" + QByteArray::number(sent * kEvery) + ",1\\r");
+            ++sent;
         } else if (fields.size() > 3 && fields[2] == "not logged") {
             QVERIFY2(fields[3].endsWith(" bytes received, not logged"), fields[3].constData());
             counted += fields[3].split(' ').constFirst().toLongLong();
         }
     }
+    QCOMPARE(sent, kChunks / kEvery);
     QVERIFY(logged > 0);
     QCOMPARE(logged + counted, qint64(kChunks) * chunk.size());
-    // A second's bound, twice at most if the loop ran across a second's end.
-    QVERIFY2(logBytes <= 2 * SessionLog::kSecondBound + 4096,
-             qPrintable(QString::number(logBytes)));
+    // The bound holds for each second of the clock, not for a second from the last count.
+    for (auto second = receivedEachSecond.cbegin(); second != receivedEachSecond.cend(); ++second) {
+        QVERIFY2(second.value() <= SessionLog::kSecondBound, second.key().constData());
+    }
+}
+
+void TestSessionLog::stalledDiskHoldsABoundedQueue()
+{
+    // Regression: what waited for a stalled disk had no bound, so the panel grew as long as the
+    // stall lasted. Lines past the bound are counted, and one line says so once the disk caught up.
+    setSyncDelay(std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    const QString big(1024 * 1024, u'x');
+    constexpr int kBig = 12;
+    for (int i = 0; i < kBig; ++i) {
+        log->event(QStringLiteral("-"), LogEvent::Message, big);
+    }
+    // The disk comes back: what waited is written, and the next line finds room.
+    setSyncDelay(std::chrono::milliseconds(0));
+    int probes = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("probe"));
+            ++probes;
+            return fileBytes(path)->contains("caught up");
+        },
+        20000));
+    log.reset();
+    const QList<QByteArray> lines = fileBytes(path)->split('\n');
+    qint64 written = 0;
+    qint64 dropped = 0;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 3 && fields[2] == "message") {
+            ++written;
+        } else if (fields.size() > 3 && fields[2] == "not logged") {
+            QVERIFY2(fields[3].contains(" from ") && fields[3].endsWith("caught up"),
+                     fields[3].constData());
+            dropped += fields[3].split(' ').constFirst().toLongLong();
+        }
+    }
+    QVERIFY(dropped > 0);
+    QCOMPARE(written + dropped, qint64(kBig + probes));
+}
+
+void TestSessionLog::removedLogIsMadeAgain()
+{
+    // Regression: after its folder was emptied, lines went into the removed file unseen.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
+    TRY_VERIFY(fileBytes(path)->contains("before"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
+            return fileBytes(path).value_or(QByteArray()).contains("after");
+        },
+        10000));
+    log.reset();
+    QVERIFY2(fileBytes(path)->contains("\tlog opened\tagain: the log was no longer at its path\n"),
+             fileBytes(path)->constData());
+}
+
+void TestSessionLog::heldLogGoesOnPastItsBound()
+{
+    // Regression (Windows): a rotation while another program held the log ended the log.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("first"));
+    TRY_VERIFY(fileBytes(path)->contains("first"));
+    HeldFile held(path, HeldFile::Sharing::ReadWrite);
+    if (!held.isHeld()) {
+        QSKIP(qPrintable(held.whyNot()));
+    }
+    QSignalSpy failed(log.get(), &SessionLog::failed);
+    log->setFileBound(4096);
+    for (int i = 0; i < 100; ++i) {
+        log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
+    }
+    TRY_VERIFY(fileBytes(path)->contains("number 99"));
+    QVERIFY(failed.isEmpty());
+    QCOMPARE(fileBytes(path)->count("could not be moved"), 1);
+}
+
+void TestSessionLog::controlCharactersEscaped()
+{
+    // A reason or a folder's name with ESC or BEL in it must not drive the terminal that shows
+    // the log.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    auto log = SessionLog::open(path, &why);
+    QVERIFY2(log, qPrintable(why));
+    log->event(QStringLiteral("-"), LogEvent::FileFailed,
+               QStringLiteral("/srv/\x1b[31mred\a/Source.txt: Caf\u00e9"));
+    log.reset();
+    QVERIFY2(fileBytes(path)->endsWith(
+                 "\tfile failed\t/srv/\\x1B[31mred\\x07/Source.txt: Caf\xc3\xa9\n"),
+             fileBytes(path)->constData());
 }
 
 void TestSessionLog::missingFolderIsRefused()
@@ -179,6 +311,21 @@ void TestSessionLog::missingFolderIsRefused()
     QString why;
     QVERIFY(!SessionLog::open(dir.filePath(QStringLiteral("no such folder/session.log")), &why));
     QCOMPARE(why, noSuchFolderReason());
+}
+
+void TestSessionLog::onlyPlainFilesAreLogs()
+{
+    // A named pipe with no reader held the window at start-up.
+#if defined(Q_OS_WIN)
+    QSKIP("no named pipes in the file system here");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QString why;
+    QVERIFY(!SessionLog::open(path, &why));
+    QCOMPARE(why, QStringLiteral("it is not a plain file"));
+#endif
 }
 
 void TestSessionLog::failedWriteIsToldOnce()
@@ -203,6 +350,9 @@ void TestSessionLog::failedWriteIsToldOnce()
     log->event(QStringLiteral("-"), LogEvent::Message, detail);
     QTest::qWait(50); // a second report would come by now
     QCOMPARE(failed.size(), 1);
+    // Regression: the full disk left half a line, which a replay then refused.
+    log.reset();
+    QVERIFY(fileBytes(QDir(disk.path()).filePath(QStringLiteral("session.log")))->endsWith('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestSessionLog)

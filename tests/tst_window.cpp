@@ -657,6 +657,11 @@ void TestWindow::refusedSendIsNotShown()
 
 void TestWindow::modeSwitchKeepsConnection()
 {
+    QString why;
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     click("chkCom(1)");
@@ -666,6 +671,12 @@ void TestWindow::modeSwitchKeepsConnection()
     click("chkCom(0)");
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
+    // Regression: the chunk was logged as the serial port's, the mode chosen when it came.
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
+    QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\treceived\tstill here\t"),
+             testsupport::fileBytes(logPath)->constData());
 }
 
 void TestWindow::sessionLogOnAFullDisk()

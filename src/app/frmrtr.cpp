@@ -119,7 +119,8 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &frmRTR::onCloseClicked);
     connect(timeStat, &QTimer::timeout, this, &frmRTR::onStatusTick);
     connect(m_tcp, &TcpControl::dataArrived, this, &frmRTR::onTcpDataArrival);
-    connect(m_tcp, &TcpControl::connected, this, [this] { logEvent(LogEvent::Connected); });
+    connect(m_tcp, &TcpControl::connected, this,
+            [this] { logEvent(LogEvent::Connected, {}, LogLink::Tcp); });
     connect(m_tcp, &TcpControl::ended, this, &frmRTR::logLinkEnded);
     m_arrivalShow = new QTimer(this);
     m_arrivalShow->setSingleShot(true);

@@ -166,10 +166,14 @@ private:
     void namesFileWritten(const Download &download);
 
     // The session log, when there is one.
-    QString logLink() const;
+    // Each line names the link it is about: a link's own events and traffic name that link,
+    // whichever mode is chosen; the rest name the chosen mode's link.
+    enum class LogLink { Chosen, Tcp, Serial };
+    QString logLink(LogLink link = LogLink::Chosen) const;
     void logLinkEnded();
-    void logEvent(LogEvent event, const QString &detail = QString());
-    void logTraffic(LogDirection direction, QByteArrayView bytes);
+    void logEvent(LogEvent event, const QString &detail = QString(),
+                  LogLink link = LogLink::Chosen);
+    void logTraffic(LogLink link, LogDirection direction, QByteArrayView bytes);
 
     // Router list files.
     void onMakeClicked();

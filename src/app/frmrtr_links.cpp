@@ -79,7 +79,7 @@ bool frmRTR::sendCommand(const QByteArray &text)
         // Not shown as sent: the Transmit area keeps the last command that did go out.
         return false;
     }
-    logTraffic(LogDirection::Sent, text);
+    logTraffic(LogLink::Chosen, LogDirection::Sent, text);
     showTransmitted(text);
     return true;
 }
@@ -168,7 +168,7 @@ void frmRTR::closeTcp()
     m_tcp->close();
     if (before == TcpState::Connected || before == TcpState::Connecting ||
         before == TcpState::ResolvingHost) {
-        logEvent(LogEvent::Closed, tr("by the operator"));
+        logEvent(LogEvent::Closed, tr("by the operator"), LogLink::Tcp);
     }
 }
 
@@ -192,7 +192,7 @@ void frmRTR::onConnectClicked()
     }
     m_tcp->setRemoteHost(host);
     m_tcp->setRemotePort(static_cast<quint16>(*port));
-    logEvent(LogEvent::Connecting);
+    logEvent(LogEvent::Connecting, {}, LogLink::Tcp);
     m_tcp->connectToRouter();
 }
 
@@ -219,7 +219,7 @@ void frmRTR::onStatusTick()
 void frmRTR::onTcpDataArrival()
 {
     const QByteArray data = m_tcp->takeData();
-    logTraffic(LogDirection::Received, data);
+    logTraffic(LogLink::Tcp, LogDirection::Received, data);
     keepReceived(data);
     showArrival(data);
 }
@@ -229,7 +229,7 @@ void frmRTR::onPortClicked()
     if (m_serial->isOpen()) {
         m_serial->close();
         m_serialOpenLogged = false;
-        logEvent(LogEvent::PortClosed);
+        logEvent(LogEvent::PortClosed, {}, LogLink::Serial);
     }
     m_serial->setPortNumber(static_cast<qint16>(cmbPort->currentIndex() + kFirstPort));
     QString why;
@@ -246,7 +246,7 @@ void frmRTR::onPortClicked()
         return;
     }
     m_serialOpenLogged = true;
-    logEvent(LogEvent::PortOpened);
+    logEvent(LogEvent::PortOpened, {}, LogLink::Serial);
 }
 
 void frmRTR::onPortTick()
@@ -254,7 +254,7 @@ void frmRTR::onPortTick()
     const bool open = m_serial->isOpen();
     // A port that closed by itself (its far end or adapter went).
     if (!open && std::exchange(m_serialOpenLogged, false)) {
-        logEvent(LogEvent::Error, m_serial->closeReason());
+        logEvent(LogEvent::Error, m_serial->closeReason(), LogLink::Serial);
     }
     QWidget *const focused = focusWidget();
     lblPort->setText(open ? kOpenCaption : kClosedCaption);
@@ -270,7 +270,7 @@ std::optional<QByteArray> frmRTR::readSerialInput()
 {
     std::optional<QByteArray> input = m_serial->takeInput();
     if (input && !input->isEmpty()) {
-        logTraffic(LogDirection::Received, *input);
+        logTraffic(LogLink::Serial, LogDirection::Received, *input);
     }
     if (const qint64 dropped = m_serial->takeDroppedCount(); dropped > 0) {
         // A flood loses bytes on every tick: one box, counting them all, rather than a stack.

@@ -24,27 +24,28 @@ void frmRTR::setSessionLog(SessionLog *log)
 void frmRTR::logLinkEnded()
 {
     if (m_tcp->state() == TcpState::Error) {
-        logEvent(LogEvent::Error, m_tcp->lastError());
+        logEvent(LogEvent::Error, m_tcp->lastError(), LogLink::Tcp);
     } else {
-        logEvent(LogEvent::Closed, tr("by the router"));
+        logEvent(LogEvent::Closed, tr("by the router"), LogLink::Tcp);
     }
 }
 
-QString frmRTR::logLink() const
+QString frmRTR::logLink(LogLink link) const
 {
-    return m_state.useTcp ? m_tcp->linkName() : m_serial->linkName();
+    const bool tcp = link == LogLink::Chosen ? m_state.useTcp : link == LogLink::Tcp;
+    return tcp ? m_tcp->linkName() : m_serial->linkName();
 }
 
-void frmRTR::logEvent(LogEvent event, const QString &detail)
+void frmRTR::logEvent(LogEvent event, const QString &detail, LogLink link)
 {
     if (m_log) {
-        m_log->event(logLink(), event, detail);
+        m_log->event(logLink(link), event, detail);
     }
 }
 
-void frmRTR::logTraffic(LogDirection direction, QByteArrayView bytes)
+void frmRTR::logTraffic(LogLink link, LogDirection direction, QByteArrayView bytes)
 {
     if (m_log) {
-        m_log->traffic(logLink(), direction, bytes);
+        m_log->traffic(logLink(link), direction, bytes);
     }
 }

@@ -76,9 +76,10 @@ void removeLeftoverSiblings(const QString &path);
 // Removes the file at path unless a writer holds it; false when it stays.
 bool removeUnheldFile(const QString &path);
 
-// Storage that stalls, for tests and benchmarks: each sync first waits this long (0: none).
+// Storage that stalls, for tests and benchmarks: each sync, and each hand-over of lines to the
+// session log's file, first waits this long (0: none).
 void setSyncDelay(std::chrono::milliseconds delay);
-// The system sides call this before each sync.
+// The system sides call this before each sync, the session log before each write.
 void waitAsStorageStalls();
 
 // The system's sentence for an error code (errno on POSIX, GetLastError() on Windows), without a

@@ -4,9 +4,12 @@
 #include "core/hexdump.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 QByteArray escapedLogText(QByteArrayView bytes)
@@ -176,11 +179,49 @@ std::optional<LogRecord> parseLogLine(QByteArrayView line)
     return record;
 }
 
-// Lives on the log's thread: every call that can wait on the disk is made here.
+namespace {
+
+// The local date and time to the millisecond, as each line starts.
+QByteArray lineTime(qint64 msecsSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+        .toLatin1();
+}
+
+// An event's line: its detail stays one line, and a control character in it (from a folder's
+// name, a reason) is escaped, so that a log shown in a terminal cannot drive it.
+QByteArray eventLine(const QByteArray &time, const QString &link, LogEvent event,
+                     const QString &detail)
+{
+    QByteArray line = time + '\t' + link.toUtf8() + '\t' + logEventName(event).toByteArray();
+    if (!detail.isEmpty()) {
+        line += '\t';
+        for (const char ch : detail.toUtf8()) {
+            const auto code = static_cast<unsigned char>(ch);
+            if (code >= 0x20 && code != 0x7F) {
+                line += ch;
+            } else if (ch == '\n' || ch == '\r' || ch == '\t') {
+                line += ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : "\\t";
+            } else {
+                line += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0').toUpper();
+            }
+        }
+    }
+    return line + '\n';
+}
+
+} // namespace
+
+// Lives on the log's thread: every call that can wait on the disk is made here. It keeps the
+// file's size itself (asking the system costs two calls a line) and looks once a second whether
+// the file is still at its path.
 class SessionLogWriter : public QObject
 {
 public:
-    explicit SessionLogWriter(const QString &path) : m_file(path) {}
+    SessionLogWriter(const QString &path, std::shared_ptr<std::atomic<qint64>> queued)
+        : m_file(path), m_queued(std::move(queued))
+    {}
 
     bool open(QString *why)
     {
@@ -188,41 +229,97 @@ public:
             *why = failedFileCallText(m_file);
             return false;
         }
+        m_size = m_file.size();
+        m_checked.start();
         return true;
     }
     void setBound(qint64 bytes) { m_bound = bytes; }
 
-    // The reason the line could not be written; empty when it was.
-    QString append(const QByteArray &line)
+    // Appends whole lines; the reason they could not be written, empty when they were.
+    QString append(const QByteArray &lines)
     {
-        if (m_broken) {
-            return {};
+        QString why;
+        if (!m_broken) {
+            waitAsStorageStalls();
+            why = appendToFile(lines);
+            m_broken = !why.isEmpty();
         }
-        QString why = appendToFile(line);
-        m_broken = !why.isEmpty();
+        m_queued->fetch_sub(lines.size(), std::memory_order_relaxed);
         return why;
     }
 
 private:
-    QString appendToFile(const QByteArray &line)
+    QString appendToFile(const QByteArray &lines)
     {
-        if (m_file.size() > 0 && m_file.size() + line.size() > m_bound) {
-            if (QString why = rotate(); !why.isEmpty()) {
+        if (m_checked.elapsed() >= 1000) {
+            m_checked.restart();
+            if (QString why = reopenIfGone(); !why.isEmpty()) {
                 return why;
             }
         }
-        // A short write is retried: the next one says why the disk took no more.
-        for (qint64 done = 0; done < line.size();) {
-            const qint64 written = m_file.write(line.constData() + done, line.size() - done);
-            if (written <= 0) {
-                return failedFileCallText(m_file);
+        // The lines that fit go into this file, the rest into the next.
+        for (QByteArrayView rest = lines; !rest.isEmpty();) {
+            qsizetype take = rest.size();
+            if (m_size + take > m_bound && m_rotateAgain.hasExpired()) {
+                const qint64 room = std::max<qint64>(m_bound - m_size, 0);
+                take = rest.first(std::min<qint64>(room, rest.size())).lastIndexOf('\n') + 1;
+                if (take == 0 && m_size > 0) {
+                    if (QString why = rotate(); !why.isEmpty()) {
+                        return why;
+                    }
+                    continue;
+                }
+                if (take == 0) {
+                    // A line longer than the bound has a file to itself.
+                    take = rest.indexOf('\n') + 1;
+                    take = take > 0 ? take : rest.size();
+                }
             }
-            done += written;
+            if (QString why = writeWhole(rest.first(take)); !why.isEmpty()) {
+                return why;
+            }
+            rest = rest.sliced(take);
         }
         return {};
     }
 
-    // FILE becomes FILE.1, FILE.1 FILE.2, and so on; the oldest goes.
+    // A write the disk stops half-way is cut back to its last whole line, so that the log never
+    // ends in half a line.
+    QString writeWhole(QByteArrayView lines)
+    {
+        for (qint64 done = 0; done < lines.size();) {
+            const qint64 written = m_file.write(lines.constData() + done, lines.size() - done);
+            if (written <= 0) {
+                const QString why = failedFileCallText(m_file);
+                const qsizetype whole = done > 0 ? lines.lastIndexOf('\n', done - 1) + 1 : 0;
+                m_file.resize(m_size + whole);
+                m_size += whole;
+                return why;
+            }
+            done += written;
+        }
+        m_size += lines.size();
+        return {};
+    }
+
+    // A log whose file was removed or moved (its folder deleted) is made again at its path.
+    QString reopenIfGone()
+    {
+        if (QFileInfo::exists(m_file.fileName())) {
+            return {};
+        }
+        m_file.close();
+        QString why;
+        if (!open(&why)) {
+            return why;
+        }
+        return writeWhole(eventLine(lineTime(QDateTime::currentMSecsSinceEpoch()),
+                                    QStringLiteral("-"), LogEvent::LogOpened,
+                                    QStringLiteral("again: the log was no longer at its path")));
+    }
+
+    // FILE becomes FILE.1, FILE.1 FILE.2, and so on; the oldest goes. A file that cannot be
+    // renamed (another program holds it open, on Windows) grows on and is tried again later.
     QString rotate()
     {
         const QString path = m_file.fileName();
@@ -232,40 +329,67 @@ private:
         for (int n = SessionLog::kOlderFiles - 1; n >= 1; --n) {
             QFile::rename(older(n), older(n + 1));
         }
-        if (QFile current(path); !current.rename(older(1))) {
-            return failedFileCallText(current);
-        }
+        QFile current(path);
+        const bool rotated = current.rename(older(1));
+        const QString held = rotated ? QString() : failedFileCallText(current);
         QString why;
-        return open(&why) ? QString() : why;
+        if (!open(&why)) {
+            return why;
+        }
+        if (rotated) {
+            m_rotationHeld = false;
+            return {};
+        }
+        m_rotateAgain.setRemainingTime(SessionLog::kRotationRetry);
+        if (std::exchange(m_rotationHeld, true)) {
+            return {};
+        }
+        return writeWhole(eventLine(
+            lineTime(QDateTime::currentMSecsSinceEpoch()), QStringLiteral("-"), LogEvent::Message,
+            QStringLiteral("The log could not be moved to %1 (%2): it grows past its bound and is "
+                           "moved as soon as it can be.")
+                .arg(older(1), held)));
     }
 
     QFile m_file;
+    std::shared_ptr<std::atomic<qint64>> m_queued;
+    qint64 m_size = 0;
     qint64 m_bound = SessionLog::kFileBound;
+    QElapsedTimer m_checked;
+    QDeadlineTimer m_rotateAgain{0};
+    bool m_rotationHeld = false;
     bool m_broken = false;
 };
 
 std::unique_ptr<SessionLog> SessionLog::open(const QString &path, QString *why)
 {
-    auto *writer = new SessionLogWriter(path);
+    // A named pipe or a device would hold the window until something read it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        *why = QStringLiteral("it is not a plain file");
+        return nullptr;
+    }
+    auto queued = std::make_shared<std::atomic<qint64>>(0);
+    auto *writer = new SessionLogWriter(path, queued);
     if (!writer->open(why)) {
         delete writer;
         return nullptr;
     }
-    return std::unique_ptr<SessionLog>(new SessionLog(path, writer));
+    return std::unique_ptr<SessionLog>(new SessionLog(path, writer, std::move(queued)));
 }
 
-SessionLog::SessionLog(const QString &path, SessionLogWriter *writer)
-    : m_path(path), m_writer(writer)
+SessionLog::SessionLog(const QString &path, SessionLogWriter *writer,
+                       std::shared_ptr<std::atomic<qint64>> queued)
+    : m_path(path), m_writer(writer), m_queued(std::move(queued))
 {
     m_thread.setObjectName(QStringLiteral("session log"));
     m_writer->moveToThread(&m_thread);
     m_thread.start();
-    m_second.start();
 }
 
 SessionLog::~SessionLog()
 {
     sayNotLogged();
+    flush();
     // Queued behind every line: the thread ends once all of them are written.
     QMetaObject::invokeMethod(
         m_writer, [this] { m_thread.quit(); }, Qt::QueuedConnection);
@@ -281,39 +405,39 @@ void SessionLog::setFileBound(qint64 bytes)
 
 void SessionLog::traffic(const QString &link, LogDirection direction, QByteArrayView bytes)
 {
-    const bool sent = direction == LogDirection::Sent;
-    if (m_second.elapsed() >= 1000) {
+    const QByteArray time = timeText();
+    // What the panel sent is always logged: the bound is for what a router floods it with.
+    if (direction == LogDirection::Sent) {
+        write(time + '\t' + trafficLogFields(link, direction, bytes) + '\n', Weight::Kept);
+        return;
+    }
+    if (m_timeSecond != m_boundSecond) {
         sayNotLogged();
+        m_boundSecond = m_timeSecond;
+        m_loggedThisSecond = 0;
     }
     // A line holds at least the text and three hex characters for each byte: one that cannot
     // fit this second is counted without being made.
     if (m_loggedThisSecond + 4 * bytes.size() <= kSecondBound) {
-        const QByteArray line = timeText() + '\t' + trafficLogFields(link, direction, bytes) + '\n';
+        const QByteArray line = time + '\t' + trafficLogFields(link, direction, bytes) + '\n';
         if (m_loggedThisSecond + line.size() <= kSecondBound) {
             m_loggedThisSecond += line.size();
-            write(line);
+            write(line, Weight::Received);
             return;
         }
     }
-    if (m_notLoggedSent == 0 && m_notLoggedReceived == 0) {
+    if (m_notLoggedReceived == 0) {
         // Said when the second is over, even if nothing else comes.
-        QTimer::singleShot(int(qMax<qint64>(1000 - m_second.elapsed(), 0)) + 1, this,
-                           [this] { sayNotLogged(); });
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QTimer::singleShot(int(1000 - now % 1000) + 1, this, [this] { sayNotLogged(); });
     }
-    (sent ? m_notLoggedSent : m_notLoggedReceived) += bytes.size();
+    m_notLoggedReceived += bytes.size();
     m_notLoggedLink = link;
 }
 
 void SessionLog::event(const QString &link, LogEvent event, const QString &detail)
 {
-    QString line = QString::fromLatin1(timeText()) + u'\t' + link + u'\t' +
-                   QString::fromLatin1(logEventName(event));
-    if (!detail.isEmpty()) {
-        // A sentence stays one line.
-        line +=
-            u'\t' + QString(detail).replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
-    }
-    write(line.toUtf8() + '\n');
+    write(eventLine(timeText(), link, event, detail), Weight::Kept);
 }
 
 QByteArray SessionLog::timeText()
@@ -322,9 +446,7 @@ QByteArray SessionLog::timeText()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now / 1000 != m_timeSecond) {
         m_timeSecond = now / 1000;
-        m_timePrefix = QDateTime::fromSecsSinceEpoch(m_timeSecond)
-                           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                           .toLatin1();
+        m_timePrefix = lineTime(m_timeSecond * 1000).chopped(4);
     }
     const int millisecond = int(now % 1000);
     return m_timePrefix + '.' + char('0' + millisecond / 100) + char('0' + millisecond / 10 % 10) +
@@ -333,30 +455,57 @@ QByteArray SessionLog::timeText()
 
 void SessionLog::sayNotLogged()
 {
-    if (m_second.elapsed() >= 1000) {
-        m_second.restart();
-        m_loggedThisSecond = 0;
-    }
-    for (auto [count, what] : {std::pair{&m_notLoggedReceived, LogEvent::Received},
-                               std::pair{&m_notLoggedSent, LogEvent::Sent}}) {
-        if (*count > 0) {
-            event(m_notLoggedLink, LogEvent::NotLogged,
-                  QStringLiteral("%1 bytes %2, not logged")
-                      .arg(QString::number(*count), QLatin1String(logEventName(what))));
-            *count = 0;
-        }
+    if (m_notLoggedReceived > 0) {
+        event(m_notLoggedLink, LogEvent::NotLogged,
+              QStringLiteral("%1 bytes received, not logged").arg(m_notLoggedReceived));
+        m_notLoggedReceived = 0;
     }
 }
 
-void SessionLog::write(const QByteArray &line)
+void SessionLog::write(const QByteArray &line, Weight weight)
 {
     if (m_failed) {
         return;
     }
+    // What waits for a stalled disk is bounded; received traffic gives way first.
+    const qint64 waiting = m_queued->load(std::memory_order_relaxed) + m_batch.size();
+    const qint64 bound = weight == Weight::Received ? kQueueBound / 2 : kQueueBound;
+    if (waiting + line.size() > bound) {
+        if (m_droppedLines++ == 0) {
+            m_droppedSince = line.left(line.indexOf('\t'));
+        }
+        m_droppedBytes += line.size();
+        return;
+    }
+    if (m_droppedLines > 0) {
+        m_batch +=
+            eventLine(timeText(), QStringLiteral("-"), LogEvent::NotLogged,
+                      QStringLiteral("%1 lines (%2 bytes) from %3 on, not logged: the "
+                                     "log's disk was slower than the traffic; caught up")
+                          .arg(QString::number(m_droppedLines), QString::number(m_droppedBytes),
+                               QString::fromLatin1(m_droppedSince)));
+        m_droppedLines = 0;
+        m_droppedBytes = 0;
+    }
+    m_batch += line;
+    // The lines of one turn of the event loop go to the writer in one hand-over.
+    if (!std::exchange(m_flushPosted, true)) {
+        QMetaObject::invokeMethod(this, &SessionLog::flush, Qt::QueuedConnection);
+    }
+}
+
+void SessionLog::flush()
+{
+    m_flushPosted = false;
+    if (m_batch.isEmpty()) {
+        return;
+    }
+    QByteArray lines = std::exchange(m_batch, QByteArray());
+    m_queued->fetch_add(lines.size(), std::memory_order_relaxed);
     QMetaObject::invokeMethod(
         m_writer,
-        [this, writer = m_writer, line] {
-            if (const QString why = writer->append(line); !why.isEmpty()) {
+        [this, writer = m_writer, lines = std::move(lines)] {
+            if (const QString why = writer->append(lines); !why.isEmpty()) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, why] {

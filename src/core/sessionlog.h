@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -71,21 +72,28 @@ std::optional<LogRecord> parseLogLine(QByteArrayView line);
 
 class SessionLogWriter;
 
-// Appends the session's events to a file, each written by a thread of its own as it happens (a
-// crash keeps everything before it; a slow disk never holds the window). At most kFileBound
-// bytes a file, then FILE.1 to FILE.4 take the older lines; at most kSecondBound bytes of traffic
-// lines a second, the rest counted once a second. After a write fails, nothing more is written:
-// failed() says why, once.
+// Appends the session's events to a file, written by a thread of its own (a crash keeps what was
+// handed to it; a slow disk never holds the window); the lines of one turn of the event loop are
+// handed over together. At most kFileBound bytes a file, then FILE.1 to FILE.4 take the older
+// lines (a file another program holds is moved later, and grows meanwhile). Received traffic is
+// logged up to kSecondBound bytes a calendar second, the rest counted once a second; what the
+// panel sent, link and file events and messages are always logged. At most kQueueBound bytes wait
+// for a stalled disk (received traffic gives way at half of it): what does not fit is counted,
+// and one line says how much went unlogged once the disk has caught up. A log whose file went is
+// made again at its path. After a write fails, nothing more is written (the log never ends in half
+// a line): failed() says why, once.
 class SessionLog : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 kFileBound = qint64(10) * 1024 * 1024;
     static constexpr qint64 kSecondBound = qint64(1) * 1024 * 1024;
+    static constexpr qint64 kQueueBound = qint64(8) * 1024 * 1024;
     static constexpr int kOlderFiles = 4;
+    static constexpr std::chrono::milliseconds kRotationRetry{5000};
 
     // Opens or creates path for appending; nothing, with the system's reason in why, when it
-    // cannot.
+    // cannot (or when path is not a plain file: a named pipe would hold the window).
     static std::unique_ptr<SessionLog> open(const QString &path, QString *why);
     ~SessionLog() override;
 
@@ -100,19 +108,30 @@ Q_SIGNALS:
     void failed(const QString &reason);
 
 private:
-    SessionLog(const QString &path, SessionLogWriter *writer);
-    void write(const QByteArray &line);
+    // What gives way first when the disk falls behind.
+    enum class Weight { Received, Kept };
+
+    SessionLog(const QString &path, SessionLogWriter *writer,
+               std::shared_ptr<std::atomic<qint64>> queued);
+    void write(const QByteArray &line, Weight weight);
+    void flush();
     void sayNotLogged();
     QByteArray timeText();
 
     QString m_path;
     QThread m_thread;
     SessionLogWriter *m_writer;
-    QElapsedTimer m_second;
+    // Bytes handed to the writer and not yet written; the writer counts them down.
+    std::shared_ptr<std::atomic<qint64>> m_queued;
+    QByteArray m_batch;
+    bool m_flushPosted = false;
+    qint64 m_boundSecond = -1;
     qint64 m_loggedThisSecond = 0;
-    qint64 m_notLoggedSent = 0;
     qint64 m_notLoggedReceived = 0;
     QString m_notLoggedLink;
+    qint64 m_droppedLines = 0;
+    qint64 m_droppedBytes = 0;
+    QByteArray m_droppedSince;
     bool m_failed = false;
     qint64 m_timeSecond = -1;
     QByteArray m_timePrefix;

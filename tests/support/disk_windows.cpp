@@ -47,8 +47,8 @@ QString heldFileReason()
 HeldFile::HeldFile(const QString &path, Sharing sharing)
 {
     QStringList arguments{QDir::toNativeSeparators(path)};
-    if (sharing == Sharing::All) {
-        arguments.append(QStringLiteral("rwd"));
+    if (sharing != Sharing::None) {
+        arguments.append(sharing == Sharing::All ? QStringLiteral("rwd") : QStringLiteral("rw"));
     }
     m_holder.start(QStringLiteral(HOLDFILE_PROGRAM), arguments);
     // It says "held" once it has the file; an end before that comes with its reason.

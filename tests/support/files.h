@@ -63,12 +63,13 @@ QString readOnlyDiskReason();
 bool makeSymbolicLink(const QString &target, const QString &path);
 
 // Another program that holds a file open, until release() or its own end: with no sharing, as a
-// spreadsheet holds the file it has open, or sharing read, write and delete, as many viewers and
-// indexers do. Only Windows has such a hold; isHeld() is false elsewhere, and whyNot() says why.
+// spreadsheet holds the file it has open, sharing read and write, as a tail follows a log, or
+// sharing read, write and delete, as many viewers and indexers do. Only Windows has such a hold;
+// isHeld() is false elsewhere, and whyNot() says why.
 class HeldFile
 {
 public:
-    enum class Sharing { None, All };
+    enum class Sharing { None, ReadWrite, All };
     explicit HeldFile(const QString &path, Sharing sharing = Sharing::None);
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
