@@ -3,9 +3,11 @@
 #include "simulator/protocol.h"
 #include "trywait.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <vector>
@@ -186,14 +188,28 @@ void TestSimulator::replayAnswersInTurn()
                            "2026-12-25 10:00:00.106\ttcp 127.0.0.1:23\treceived\t A\\r\\n\t\n"
                            "2026-12-25 10:00:00.200\ttcp 127.0.0.1:23\tmessage\tA box\n"
                            "2026-12-25 10:00:00.300\ttcp 127.0.0.1:23\tsent\t.RS1\\r\t\n"
-                           "2026-12-25 10:00:00.305\ttcp 127.0.0.1:23\treceived\tCam B\\r\\n\t\n";
+                           "2026-12-25 10:00:00.305\ttcp 127.0.0.1:23\treceived\tCam B\\r\\n\t\n"
+                           // Regression: a last line the disk cut off refused the whole log.
+                           "2026-12-25 10:00:00.400\ttcp 127.0.0.1:23\tsent\t.RS";
+    QBuffer buffer;
+    buffer.setData(log);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
     QString why;
-    std::optional<ReplayScript> script = ReplayScript::read(log, &why);
+    std::optional<ReplayScript> script = ReplayScript::read(buffer, &why);
     QVERIFY2(script, qPrintable(why));
+    QVERIFY(script->cutLastLine());
     QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam A\r\n"));
     QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam B\r\n"));
     QCOMPARE(script->answer(".RS1\r"), std::nullopt); // no more: the usual answer
     QCOMPARE(script->answer(".RS2\r"), std::nullopt);
+
+    // A log larger than any the panel writes is refused before it is read.
+    QTemporaryFile huge;
+    QVERIFY(huge.open());
+    QVERIFY(huge.resize(ReplayScript::kLargestLog + 1));
+    QVERIFY(!ReplayScript::read(huge, &why));
+    QCOMPARE(why, QStringLiteral("the log is larger than 64 MiB, more than a replay takes: replay "
+                                 "one of its files"));
 }
 
 void TestSimulator::windowsManifests()

@@ -321,9 +321,14 @@ ReplayScript readReplay(const QString &path)
             QStringLiteral("cannot read the session log %1: %2").arg(path, file.errorString()));
     }
     QString why;
-    std::optional<ReplayScript> script = ReplayScript::read(file.readAll(), &why);
+    std::optional<ReplayScript> script = ReplayScript::read(file, &why);
     if (!script) {
         usageError(QStringLiteral("%1: %2").arg(path, why));
+    }
+    if (script->cutLastLine()) {
+        say(QStringLiteral("replay: the last line of %1 is cut off (its disk filled up as it was "
+                           "written): it is left out")
+                .arg(path));
     }
     say(QStringLiteral("replay: %1 commands from %2")
             .arg(QString::number(script->commandCount()), path));

@@ -167,14 +167,33 @@ QString describeBytes(const QByteArray &bytes)
                : shown;
 }
 
-std::optional<ReplayScript> ReplayScript::read(QByteArrayView log, QString *why)
+std::optional<ReplayScript> ReplayScript::read(QIODevice &log, QString *why)
 {
+    if (!log.isSequential() && log.size() > kLargestLog) {
+        *why = QStringLiteral("the log is larger than %1 MiB, more than a replay takes: replay "
+                              "one of its files")
+                   .arg(kLargestLog / 1024 / 1024);
+        return std::nullopt;
+    }
     ReplayScript script;
     CommandReader reader;
     QByteArray lastCommand;
     qsizetype number = 0;
-    for (const QByteArrayView line : log.toByteArray().split('\n')) {
+    qint64 read = 0;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine();
+        read += line.size();
         ++number;
+        if (read > kLargestLog) {
+            *why = QStringLiteral("the log is larger than %1 MiB, more than a replay takes: "
+                                  "replay one of its files")
+                       .arg(kLargestLog / 1024 / 1024);
+            return std::nullopt;
+        }
+        if (!line.endsWith('\n') && log.atEnd()) {
+            script.m_cutLastLine = !line.trimmed().isEmpty();
+            break;
+        }
         if (line.trimmed().isEmpty()) {
             continue;
         }

@@ -3,10 +3,10 @@
 #include "core/routersize.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
-
-#include <QHash>
 
 #include <array>
 #include <functional>
@@ -72,9 +72,14 @@ QString describeBytes(const QByteArray &bytes);
 class ReplayScript
 {
 public:
-    // From the whole text of a log; nothing, with one sentence naming the line in why, when a
-    // line is not a log line.
-    static std::optional<ReplayScript> read(QByteArrayView log, QString *why);
+    // The largest log it reads: a log file of the panel holds at most 10 MiB.
+    static constexpr qint64 kLargestLog = qint64(64) * 1024 * 1024;
+
+    // From a log, read a line at a time; nothing, with one sentence in why, when a line is not a
+    // log line or the log is larger than kLargestLog. A last line without its line end (the
+    // disk filled up as it was written) is left out: cutLastLine() says so.
+    static std::optional<ReplayScript> read(QIODevice &log, QString *why);
+    bool cutLastLine() const { return m_cutLastLine; }
     // The next recorded answer to a command (with its carriage return), or nothing when the log
     // holds no more answers to it.
     std::optional<QByteArray> answer(const QByteArray &command);
@@ -83,4 +88,5 @@ public:
 private:
     QHash<QByteArray, QList<QByteArray>> m_answers;
     QHash<QByteArray, qsizetype> m_given;
+    bool m_cutLastLine = false;
 };
