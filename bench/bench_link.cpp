@@ -54,6 +54,7 @@ constexpr double kPtyGrowthGoalMiB = 2; // once the serial input's bound is reac
 constexpr int kTrickleRate = 100;       // one-byte chunks a second
 constexpr int kTrickleSeconds = 10;
 constexpr double kTrickleGoalPercent = 1.5;
+constexpr double kTrickleLogRatio = 1.1;
 constexpr int kDescriptorLimit = 48;
 constexpr int kDescriptorClients = 60;
 constexpr int kDescriptorSeconds = 3;
@@ -238,14 +239,15 @@ bool steadyFlood(frmRTR &window, SessionLog *log)
     return true;
 }
 
-// A router sending one byte every 10 ms: the panel's CPU while it shows the traffic.
-bool trickle(frmRTR &window, SessionLog *log)
+// A router sending one byte every 10 ms: the panel's CPU while it shows the traffic, in percent
+// of one core.
+std::optional<double> trickle(frmRTR &window, SessionLog *log)
 {
     const LogScope logging(window, log);
     SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
     if (!router.start(noise(kTrickleRate, 1, kTrickleSeconds + 2)) ||
         !connectPanel(window, router.port())) {
-        return false;
+        return std::nullopt;
     }
     sleepLoop(1000); // the trickle runs
     const double cpu = cpuSeconds();
@@ -258,7 +260,7 @@ bool trickle(frmRTR &window, SessionLog *log)
                 kTrickleRate, kTrickleSeconds, logging.suffix(), percent, kTrickleGoalPercent,
                 verdict(percent <= kTrickleGoalPercent));
     closePanel(window);
-    return true;
+    return percent;
 }
 
 double median(std::vector<double> values)
@@ -575,33 +577,43 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the session log did not open: %s\n", qPrintable(why));
         return 1;
     }
-    // Each traffic benchmark without and with a session log, side by side.
+    // Each traffic benchmark without and with a session log, side by side; BENCH_ONLY=trickle
+    // runs only the trickle.
     const std::array<SessionLog *, 2> logs{nullptr, log.get()};
-    for (SessionLog *logged : logs) {
-        if (!fastFloodMemory(window, idle, logged)) {
-            std::fprintf(stderr, "the fast flood did not run\n");
+    const bool everything = qgetenv("BENCH_ONLY") != "trickle";
+    if (everything) {
+        for (SessionLog *logged : logs) {
+            if (!fastFloodMemory(window, idle, logged)) {
+                std::fprintf(stderr, "the fast flood did not run\n");
+                return 1;
+            }
+        }
+        if (!chunkAfterLongOne(window)) {
+            std::fprintf(stderr, "the long chunks did not come\n");
             return 1;
         }
+        if (!takeWhileStorageStalls(window)) {
+            std::fprintf(stderr, "the takes under stalled storage did not run\n");
+            return 1;
+        }
+        for (SessionLog *logged : logs) {
+            if (!steadyFlood(window, logged)) {
+                std::fprintf(stderr, "the steady flood did not run\n");
+                return 1;
+            }
+        }
     }
-    if (!chunkAfterLongOne(window)) {
-        std::fprintf(stderr, "the long chunks did not come\n");
+    const std::optional<double> bare = trickle(window, nullptr);
+    const std::optional<double> withLog = trickle(window, log.get());
+    if (!bare || !withLog) {
+        std::fprintf(stderr, "the trickle did not run\n");
         return 1;
     }
-    if (!takeWhileStorageStalls(window)) {
-        std::fprintf(stderr, "the takes under stalled storage did not run\n");
-        return 1;
-    }
-    for (SessionLog *logged : logs) {
-        if (!steadyFlood(window, logged)) {
-            std::fprintf(stderr, "the steady flood did not run\n");
-            return 1;
-        }
-    }
-    for (SessionLog *logged : logs) {
-        if (!trickle(window, logged)) {
-            std::fprintf(stderr, "the trickle did not run\n");
-            return 1;
-        }
+    const double ratio = *withLog / std::max(*bare, 1e-9);
+    std::printf("| the trickle's CPU with --log against without | %.2fx | <= %.1fx | %s |\n", ratio,
+                kTrickleLogRatio, verdict(ratio <= kTrickleLogRatio));
+    if (!everything) {
+        return 0;
     }
     if (!ptyFloodMemory(window)) {
         std::fprintf(stderr, "the serial flood did not run\n");

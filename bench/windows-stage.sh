@@ -22,5 +22,5 @@ printf '| Windows stage of CI, 2 cores, fresh cache: cross-build, suite under Wi
 megabytes() { awk -v bytes="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", bytes / 1e6 }'; }
 zip=$(ls "$work"/main/build-windows/routerpanel-*-windows-x64.zip)
 installer=$(ls "$work"/main/build-windows/routerpanel-*-windows-x64-setup.exe)
-printf '| Windows bundle sizes: portable zip (installer) | %s MB (%s MB); before stripping: 18.3 MB (13.6 MB) | | |\n' \
+printf '| Windows bundle sizes: portable zip (installer) | %s MB (%s MB) | | |\n' \
     "$(megabytes "$zip")" "$(megabytes "$installer")"

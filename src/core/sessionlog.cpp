@@ -488,9 +488,10 @@ void SessionLog::write(const QByteArray &line, Weight weight)
         m_droppedBytes = 0;
     }
     m_batch += line;
-    // The lines of one turn of the event loop go to the writer in one hand-over.
+    // Lines go to the writer together, kHandOver after the first: a wake of its thread and a
+    // write for each chunk of a trickling router cost more than the rest of the logging.
     if (!std::exchange(m_flushPosted, true)) {
-        QMetaObject::invokeMethod(this, &SessionLog::flush, Qt::QueuedConnection);
+        QTimer::singleShot(kHandOver, this, &SessionLog::flush);
     }
 }
 

@@ -72,9 +72,9 @@ std::optional<LogRecord> parseLogLine(QByteArrayView line);
 
 class SessionLogWriter;
 
-// Appends the session's events to a file, written by a thread of its own (a crash keeps what was
-// handed to it; a slow disk never holds the window); the lines of one turn of the event loop are
-// handed over together. At most kFileBound bytes a file, then FILE.1 to FILE.4 take the older
+// Appends the session's events to a file, written by a thread of its own (a slow disk never holds
+// the window); lines are handed to it together, kHandOver after the first of them (a crash keeps
+// what was handed over). At most kFileBound bytes a file, then FILE.1 to FILE.4 take the older
 // lines (a file another program holds is moved later, and grows meanwhile). Received traffic is
 // logged up to kSecondBound bytes a calendar second, the rest counted once a second; what the
 // panel sent, link and file events and messages are always logged. At most kQueueBound bytes wait
@@ -91,6 +91,7 @@ public:
     static constexpr qint64 kQueueBound = qint64(8) * 1024 * 1024;
     static constexpr int kOlderFiles = 4;
     static constexpr std::chrono::milliseconds kRotationRetry{5000};
+    static constexpr std::chrono::milliseconds kHandOver{100};
 
     // Opens or creates path for appending; nothing, with the system's reason in why, when it
     // cannot (or when path is not a plain file: a named pipe would hold the window).
