@@ -39,7 +39,11 @@ void TestCommandLine::goodValues()
     QCOMPARE(line->port, quint16(5023));
     QCOMPARE(line->serialPort, 72);
     QCOMPARE(line->filesFolder, files);
-    QVERIFY(QDir(files).exists()); // made, so that a folder that cannot be is refused at once
+    // Reading the command line makes nothing (a later bad value would leave the folder behind);
+    // the folder is made once all of it has been read.
+    QVERIFY(!QDir(files).exists());
+    QCOMPARE(makeFilesFolder(*line), QString());
+    QVERIFY(QDir(files).exists());
 
     // --help is answered before the toolkit takes its options, and does not list them.
     const auto help = helpOrVersion({QStringLiteral("rtrpanel"), QStringLiteral("-platform"),

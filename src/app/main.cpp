@@ -37,6 +37,9 @@ int main(int argc, char *argv[])
         return finish(*exit);
     }
     CommandLine line = std::get<CommandLine>(parsed);
+    if (const QString refused = makeFilesFolder(line); !refused.isEmpty()) {
+        return finish({kExitBadValue, refused});
+    }
     line.styleGiven = asksForStyle(rawArguments);
     // The panel's style, unless the toolkit was asked for another.
     if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
@@ -49,8 +52,9 @@ int main(int argc, char *argv[])
         QString why;
         log = SessionLog::open(line.logFile, &why);
         if (!log) {
-            return finish({2, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
-                                  .arg(line.logFile, why)});
+            return finish(
+                {kExitBadValue, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
+                                    .arg(line.logFile, why)});
         }
     }
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -58,7 +62,7 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, kErrorTitle,
                               QStringLiteral("The program's folder cannot be determined, so the "
                                              "names and list files have nowhere to go."));
-        return 1;
+        return kExitFailed;
     }
 #if defined(Q_OS_WIN)
     // The window stays out of the taskbar (a panel open all shift takes no button there) and in

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kBadValue = 2;
 const QString kFilesFolderName = QStringLiteral("Router Panel");
 
 // The context the sentences are translated in.
@@ -27,6 +26,28 @@ struct Text
 {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
+
+// Whether files can be made in folder, or in the folder that making it would start from: nothing
+// is made here.
+bool canMakeFilesIn(const QString &folder)
+{
+    QFileInfo at(folder);
+    while (!at.exists()) {
+        const QString parent = at.absolutePath();
+        if (parent == at.absoluteFilePath()) {
+            return false;
+        }
+        at = QFileInfo(parent);
+    }
+    return at.isDir() && canCreateFilesIn(at.absoluteFilePath());
+}
+
+QString filesFolderRefused(const QString &given)
+{
+    return Text::tr("--files takes a folder the panel can create and write, and \"%1\" is not "
+                    "one.")
+        .arg(given);
+}
 
 std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
 {
@@ -145,7 +166,7 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     const QCommandLineOption &serial = options.serial;
     const QCommandLineOption &files = options.files;
 
-    auto bad = [](const QString &sentence) { return CommandLineExit{kBadValue, sentence}; };
+    auto bad = [](const QString &sentence) { return CommandLineExit{kExitBadValue, sentence}; };
     if (!parser.parse(arguments)) {
         const QString why = parser.errorText();
         return bad(why.endsWith(u'.') ? why : why + u'.');
@@ -189,11 +210,8 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
     }
     if (parser.isSet(files)) {
         const QString folder = QDir::cleanPath(QDir(parser.value(files)).absolutePath());
-        if (parser.value(files).isEmpty() || !QDir().mkpath(folder) || !canCreateFilesIn(folder)) {
-            return bad(
-                Text::tr("--files takes a folder the panel can create and write, and \"%1\" is "
-                         "not one.")
-                    .arg(parser.value(files)));
+        if (parser.value(files).isEmpty() || !canMakeFilesIn(folder)) {
+            return bad(filesFolderRefused(parser.value(files)));
         }
         line.filesFolder = folder;
     }
@@ -253,4 +271,13 @@ QString filesFolderRule()
                "names the folder outright. The Download and Make RTR Files buttons show the\n"
                "path of the file they write.")
         .arg(kFilesFolderName);
+}
+
+QString makeFilesFolder(const CommandLine &line)
+{
+    if (line.filesFolder.isEmpty() ||
+        (QDir().mkpath(line.filesFolder) && canCreateFilesIn(line.filesFolder))) {
+        return {};
+    }
+    return filesFolderRefused(QDir::toNativeSeparators(line.filesFolder));
 }

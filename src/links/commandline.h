@@ -17,8 +17,14 @@ struct CommandLine
     bool styleGiven = false; // -style: the toolkit's own option, in place of the panel's style
 };
 
+// How the panel ends: done (the window closed, or the help or the version printed), failed
+// before its window opened, or a bad value on its command line (named in one sentence).
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitBadValue = 2;
+
 // The command line asked for help or the version, or was wrong: print text and end with code
-// (0, or 2 for a bad value, whose text is one sentence).
+// (kExitDone, or kExitBadValue, whose text is one sentence).
 struct CommandLineExit
 {
     int code;
@@ -39,7 +45,12 @@ bool asksForStyle(const QStringList &arguments);
 
 // The panel's own options, read from what the toolkit left of the command line once it took its
 // own (QCoreApplication::arguments()): every option the toolkit knows passes, with no list here.
+// It changes nothing: a --files folder that does not exist yet is made by makeFilesFolder().
 std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &arguments);
+
+// Makes the --files folder once the whole command line has been read; the sentence that ends the
+// program when it cannot be made, empty when it was.
+QString makeFilesFolder(const CommandLine &line);
 
 // Where the names and list files go. The program's own folder when the program runs from a
 // folder of its own that it can write (a build tree, a portable copy); otherwise (it runs from
