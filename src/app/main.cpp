@@ -1,3 +1,4 @@
+#include "app/console.h"
 #include "app/frmrtr.h"
 #include "app/look.h"
 #include "core/sessionlog.h"
@@ -18,11 +19,30 @@ int main(int argc, char *argv[])
     const QStringList rawArguments = programArguments(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
     QCoreApplication::setApplicationVersion(QLatin1String(kVersionText));
-    auto finish = [](const CommandLineExit &exit) {
+    const bool console = attachToConsole();
+    auto finish = [console, &argc, argv](const CommandLineExit &exit) {
+        if (!console) {
+            // Started with nowhere to print (a shortcut): the answer in a box, never nothing.
+            const auto show = [&exit] {
+                QMessageBox box(exit.code == kExitDone ? QMessageBox::Information
+                                                       : QMessageBox::Critical,
+                                exit.code == kExitDone ? QLatin1String(kWindowClass) : kErrorTitle,
+                                exit.text.trimmed());
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+            };
+            if (qApp) {
+                show();
+            } else {
+                QApplication boxes(argc, argv);
+                show();
+            }
+            return exit.code;
+        }
         // UTF-8 on every system: a path in any script stays whole (the 8-bit code page of Windows
         // would make "??" of it).
         const QString text = exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n';
-        std::fputs(text.toUtf8().constData(), exit.code == 0 ? stdout : stderr);
+        std::fputs(text.toUtf8().constData(), exit.code == kExitDone ? stdout : stderr);
         return exit.code;
     };
     if (const std::optional<CommandLineExit> exit = helpOrVersion(rawArguments)) {

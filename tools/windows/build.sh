@@ -41,6 +41,16 @@ if [ "$package" = yes ]; then
     stage=$build/stage
     rm -rf "$stage"
     cmake --install "$build" --prefix "$stage" --strip >/dev/null
-    (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" installer.nsi)
+    sign=()
+    if [ -n "${RTR_SIGN_PFX:-}" ] && [ -n "${RTR_SIGN_PASSWORD:-}" ]; then
+        echo "Signing the programs, the installer and its uninstaller with $RTR_SIGN_PFX" \
+            "(timestamp: ${RTR_SIGN_TIMESTAMP:-none})."
+        "$here/sign.sh" "$stage/rtrpanel.exe" "$stage/rtrctl.exe"
+        sign=(-DSIGN="$here/sign.sh")
+    else
+        echo "Not signing: RTR_SIGN_PFX and RTR_SIGN_PASSWORD are not set, so Windows will say" \
+            "\"Unknown publisher\" (README: Signing)."
+    fi
+    (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" "${sign[@]}" installer.nsi)
     ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe
 fi

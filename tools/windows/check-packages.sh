@@ -19,6 +19,20 @@ trap 'rm -rf "$work"' EXIT
 wine() { WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null; }
 fail() { echo "check-packages: $*" >&2; exit 1; }
 
+# Signed by the build (RTR_SIGN_CA: the certificate that signed them): both programs in the zip and
+# the stage, the installer, and the uninstaller it writes (checked once it is installed).
+verify() {
+    [ -z "${RTR_SIGN_CA:-}" ] && return 0
+    osslsigncode verify -CAfile "$RTR_SIGN_CA" -in "$1" >/dev/null 2>&1 || fail "$1 is not signed"
+}
+if [ -n "${RTR_SIGN_CA:-}" ]; then
+    mkdir -p "$work/signed"
+    unzip -q -j "$zip" '*/rtrpanel.exe' '*/rtrctl.exe' -d "$work/signed"
+    for file in "$work/signed/rtrpanel.exe" "$work/signed/rtrctl.exe" "$build/stage/rtrpanel.exe" \
+        "$build/stage/rtrctl.exe" "$installer"; do
+        verify "$file"
+    done
+fi
 strings -el "$installer" | grep -qx "Router Panel installer" ||
     fail "the installer carries no version resource"
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
@@ -60,6 +74,8 @@ for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString; do
         /v "$value" | grep -q "$value" || fail "the uninstall entry has no $value"
 done
 "$here/drive-panel.sh" "$program/rtrpanel.exe"
+verify "$program/Uninstall.exe"
+verify "$program/rtrpanel.exe"
 [ -f "$documents/Router Panel/Source.txt" ] ||
     fail "the installed panel did not write Source.txt in $documents/Router Panel"
 [ ! -e "$program/Source.txt" ] || fail "the installed panel wrote beside itself"
@@ -70,6 +86,8 @@ wait_while '[ -e "$program/rtrpanel.exe" ]' 5 || true
 [ -f "$documents/Router Panel/Source.txt" ] || fail "the uninstaller removed the operator's files"
 rm -rf "$documents/Router Panel"
 echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
+[ -z "${RTR_SIGN_CA:-}" ] ||
+    echo "signatures: ok (both programs in the zip and the stage, the installer, its uninstaller)"
 
 # An upgrade or an uninstall over a running panel asks it to close, as its close button does; a
 # panel that does not close (a box of its own waits for an answer) stops either one with a

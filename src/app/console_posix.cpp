@@ -1,0 +1,7 @@
+#include "app/console.h"
+
+bool attachToConsole()
+{
+    // A program here always has the standard streams it was started with.
+    return true;
+}
