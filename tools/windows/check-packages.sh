@@ -41,10 +41,15 @@ grep -q 'Subsystem.*Windows GUI' <<<"$headers" ||
 grep -q 'Subsystem.*Windows CUI' <<<"$(x86_64-w64-mingw32-objdump -p "$build/stage/rtrctl.exe")" ||
     fail "rtrctl.exe is not a console program: a script would see none of its output"
 
-# The licences of everything the bundle holds come with it.
+strings -el "$build/src/rtrpanel.exe" | grep -q "MIT licence" ||
+    fail "rtrpanel.exe carries no LegalCopyright"
+
+# The licences of everything the bundle holds come with it, with Windows line ends.
 for text in README.txt RouterPanel-LICENSE.txt LGPL-3.0.txt GPL-3.0.txt Qt-Base-notices.txt \
     Qt-SerialPort-notices.txt mingw-w64-gcc-runtime.txt mingw-w64-winpthreads.txt; do
     unzip -Z1 "$zip" | grep -q "/licences/$text\$" || fail "the zip holds no licences/$text"
+    unzip -p "$zip" "*/licences/$text" >"$work/licence"
+    ! grep -q $'[^\r]$' "$work/licence" || fail "licences/$text has lines without Windows line ends"
 done
 
 # The portable copy writes beside itself.
@@ -69,7 +74,8 @@ WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 [ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
     fail "the installer did not put the panel in $program"
 [ -f "$menu/Router Panel.lnk" ] || fail "the installer made no Start-menu shortcut"
-for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString; do
+for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString VersionMajor \
+    VersionMinor HelpLink; do
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
         /v "$value" | grep -q "$value" || fail "the uninstall entry has no $value"
 done
