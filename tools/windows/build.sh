@@ -3,7 +3,8 @@
 # (warnings as errors) and runs the test suite under Wine, offscreen.
 #   tools/windows/build.sh             build and test
 #   tools/windows/build.sh --no-tests  build only
-#   tools/windows/build.sh --package   build, test, then make the portable zip and the installer
+#   tools/windows/build.sh --package   build, test, then make the portable zip, the installer and
+#                                      the MSI
 # The Qt for Windows comes from ../shared/windows (unpacked once into the cache folder), or is built
 # there with tools/windows/build-qt.sh when that folder holds no tarball. Build folder:
 # build-windows/.
@@ -52,5 +53,17 @@ if [ "$package" = yes ]; then
             "\"Unknown publisher\" (README: Signing)."
     fi
     (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" "${sign[@]}" installer.nsi)
-    ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe
+    # The MSI from the same files. wixl-heat puts the install folder's own files in a folder
+    # named ".", which an uninstall leaves behind: they go straight into the install folder.
+    msi=$(basename "$(ls "$build"/routerpanel-*-windows-x64.zip)" .zip).msi
+    (cd "$build" && find stage -type f | sort |
+        wixl-heat --prefix stage/ --directory-ref INSTALLDIR --component-group PanelFiles \
+            --var var.Stage --win64 |
+        awk '/<Directory Id="[^"]*" Name="\.">/ { skip[index($0, "<")] = 1; next }
+             /<\/Directory>/ { at = index($0, "<"); if (skip[at]) { skip[at] = 0; next } }
+             { print }' >msi-files.wxs &&
+        wixl -a x64 -D Stage=stage -D Win64=yes -o "$msi" routerpanel.wxs msi-files.wxs)
+    "$here/sign.sh" "$build/$msi"
+    ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe \
+        "$build"/routerpanel-*-windows-x64.msi
 fi

@@ -95,6 +95,42 @@ echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
 [ -z "${RTR_SIGN_CA:-}" ] ||
     echo "signatures: ok (both programs in the zip and the stage, the installer, its uninstaller)"
 
+# The MSI, as deployment tools run it: per-machine under Program Files with its Start-menu entry
+# (Wine puts a per-machine entry in the user's menu), signed; a newer MSI replaces an older one
+# (one entry left, the newer version's), and its removal leaves nothing behind.
+msi=$(ls "$build"/routerpanel-*-windows-x64.msi)
+verify "$msi"
+version=$(sed -n 's/.* Version="\([0-9.]*\)".*/\1/p' "$build/routerpanel.wxs" | head -1)
+(cd "$build" && sed "s/ Version=\"$version\"/ Version=\"0.9.0\"/" routerpanel.wxs >older-msi.wxs &&
+    wixl -a x64 -D Stage=stage -D Win64=yes -o "$work/older.msi" older-msi.wxs msi-files.wxs &&
+    rm older-msi.wxs) || fail "no older MSI could be made to upgrade from"
+msiexec() {
+    local status
+    status=$(status_of wine msiexec "$1" "$(wine winepath -w "$2" | tr -d '\r')" /qn)
+    WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+    [ "$status" = 0 ] || fail "msiexec $1 $(basename "$2") ended with $status"
+}
+entries() { # the versions of the uninstall entries named Router Panel
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
+        tr -d '\r' | awk '/^HKEY/ { named = 0 } /DisplayName.*Router Panel$/ { named = 1 }
+            named && /DisplayVersion/ { print $NF; named = 0 }' | sort
+}
+program="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
+msiexec /i "$work/older.msi"
+[ -f "$program/rtrpanel.exe" ] && [ "$(entries)" = 0.9.0 ] || fail "the older MSI did not install"
+msiexec /i "$msi"
+[ "$(entries)" = "$version" ] || fail "the MSI did not replace the older one: entries $(entries)"
+[ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
+    fail "the MSI did not put the panel in $program"
+verify "$program/rtrpanel.exe"
+find "$RTR_WINEPREFIX/drive_c" -path '*Start Menu/Programs/Router Panel/Router Panel.lnk' |
+    grep -q . || fail "the MSI made no Start-menu entry"
+msiexec /x "$msi"
+[ ! -e "$program" ] && [ -z "$(entries)" ] || fail "the MSI's removal left the panel behind"
+! find "$RTR_WINEPREFIX/drive_c" -path '*Start Menu/Programs/Router Panel*' | grep -q . ||
+    fail "the MSI's removal left its Start-menu entry"
+echo "MSI: ok (signed, installed under Program Files, replaced an older one, removed cleanly)"
+
 # An upgrade or an uninstall over a running panel asks it to close, as its close button does; a
 # panel that does not close (a box of its own waits for an answer) stops either one with a
 # non-zero exit code, nothing changed. Installed in a folder of its own, whose path has no
