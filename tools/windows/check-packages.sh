@@ -18,6 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wine() { WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null; }
 fail() { echo "check-packages: $*" >&2; exit 1; }
+status_of() { local status=0; "$@" || status=$?; echo "$status"; }
 
 # Signed by the build (RTR_SIGN_CA: the certificate that signed them): both programs in the zip and
 # the stage, the installer, and the uninstaller it writes (checked once it is installed).
@@ -95,6 +96,25 @@ echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
 [ -z "${RTR_SIGN_CA:-}" ] ||
     echo "signatures: ok (both programs in the zip and the stage, the installer, its uninstaller)"
 
+# A per-user install, as an operator without administrator rights makes it: /CurrentUser puts it
+# under %LOCALAPPDATA%\Programs with its entry under HKCU and none under HKLM, and its uninstaller
+# removes it.
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel'
+local_programs=$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
+personal=$(wine winepath -u "$local_programs\Programs\Router Panel" | tr -d '\r')
+[ "$(status_of wine "$installer" /S /CurrentUser)" = 0 ] || fail "the per-user install failed"
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+[ -f "$personal/rtrpanel.exe" ] || fail "the per-user install did not put the panel in $personal"
+wine reg query "$user_key" /v InstallLocation | grep -q InstallLocation ||
+    fail "the per-user install made no entry under HKCU"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
+    fail "the per-user install made an entry for every user"
+wine "$personal/Uninstall.exe" /S
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+wait_while '[ -e "$personal/rtrpanel.exe" ]' 15 || fail "the per-user uninstall left the panel"
+! wine reg query "$user_key" >/dev/null || fail "the per-user uninstall left its entry"
+echo "per-user installer: ok (installed under %LOCALAPPDATA%\Programs, entry under HKCU, removed)"
+
 # The MSI, as deployment tools run it: per-machine under Program Files with its Start-menu entry
 # (Wine puts a per-machine entry in the user's menu), signed; a newer MSI replaces an older one
 # (one entry left, the newer version's), and its removal leaves nothing behind.
@@ -139,7 +159,6 @@ echo "MSI: ok (signed, installed under Program Files, replaced an older one, rem
 desk='C:\Panels\RouterPanel'
 program="$RTR_WINEPREFIX/drive_c/Panels/RouterPanel"
 default="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
-status_of() { local status=0; "$@" || status=$?; echo "$status"; }
 [ "$(status_of wine "$installer" /S "/D=$desk")" = 0 ] && [ -f "$program/rtrpanel.exe" ] &&
     [ -f "$program/rtrctl.exe" ] ||
     fail "the installer did not install in $desk"
