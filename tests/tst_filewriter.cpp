@@ -278,20 +278,35 @@ void TestFileWriter::discardSaysWhatStays()
     QCOMPARE(QFileInfo::exists(path), folder);
 }
 
+// Source.txt with an old name, held by another program, and a writer for it.
+struct HeldNamesFile
+{
+    explicit HeldNamesFile(HeldFile::Sharing sharing = HeldFile::Sharing::None)
+        : path(dir.filePath(QStringLiteral("Source.txt"))), written(writeFile(path, "Old 1\r\n")),
+          held(path, sharing)
+    {}
+    // Whether the hold is in place, or why not, for the test to skip.
+    bool ready() const { return written && held.isHeld(); }
+    QByteArray whyNot() const { return written ? held.whyNot().toUtf8() : "no old file"; }
+
+    QTemporaryDir dir;
+    QString path;
+    bool written;
+    HeldFile held;
+    FileWorker worker;
+    NamesFileWriter writer{&worker, nullptr};
+    QSignalSpy finished{&writer, &NamesFileWriter::finished};
+    QSignalSpy ended{&worker, &FileWorker::waitingFileEnded};
+};
+
 void TestFileWriter::heldFileWaitsForItsProgram()
 {
     // Regression: a download whose file a spreadsheet held open was thrown away.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QVERIFY(writeFile(path, "Old 1\r\n"));
-    HeldFile held(path);
-    if (!held.isHeld()) {
-        QSKIP(qPrintable(held.whyNot()));
+    HeldNamesFile file;
+    if (!file.ready()) {
+        QSKIP(file.whyNot().constData());
     }
-    FileWorker worker;
-    NamesFileWriter writer(&worker, nullptr);
-    QSignalSpy finished(&writer, &NamesFileWriter::finished);
-    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    auto &[dir, path, written, held, worker, writer, finished, ended] = file;
     ReceiveBuffer first;
     first.append("New 1\r\n");
     writer.start(path, first);
@@ -351,17 +366,11 @@ void TestFileWriter::removedButStillOpenCountsAsHeld()
 {
     // Regression: a viewer that shares delete keeps the removed file's name until it lets go; the
     // rename failed with "Access denied", the new file was removed, and then neither was left.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QVERIFY(writeFile(path, "Old 1\r\n"));
-    HeldFile held(path, HeldFile::Sharing::All);
-    if (!held.isHeld()) {
-        QSKIP(qPrintable(held.whyNot()));
+    HeldNamesFile file(HeldFile::Sharing::All);
+    if (!file.ready()) {
+        QSKIP(file.whyNot().constData());
     }
-    FileWorker worker;
-    NamesFileWriter writer(&worker, nullptr);
-    QSignalSpy finished(&writer, &NamesFileWriter::finished);
-    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    auto &[dir, path, written, held, worker, writer, finished, ended] = file;
     ReceiveBuffer names;
     names.append("New 1\r\n");
     writer.discard(path); // the download's start
@@ -378,17 +387,11 @@ void TestFileWriter::removedButStillOpenCountsAsHeld()
 void TestFileWriter::waitingFileSafeFromOtherPanels()
 {
     // Regression: another panel's clean-up at its download's start removed the file that waited.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QVERIFY(writeFile(path, "Old 1\r\n"));
-    HeldFile held(path);
-    if (!held.isHeld()) {
-        QSKIP(qPrintable(held.whyNot()));
+    HeldNamesFile file;
+    if (!file.ready()) {
+        QSKIP(file.whyNot().constData());
     }
-    FileWorker worker;
-    NamesFileWriter writer(&worker, nullptr);
-    QSignalSpy finished(&writer, &NamesFileWriter::finished);
-    QSignalSpy ended(&worker, &FileWorker::waitingFileEnded);
+    auto &[dir, path, written, held, worker, writer, finished, ended] = file;
     ReceiveBuffer names;
     names.append("New 1\r\n");
     writer.start(path, names);
@@ -405,36 +408,27 @@ void TestFileWriter::waitingFileSafeFromOtherPanels()
 void TestFileWriter::givenUpNamesKeptBeside()
 {
     // Regression: names that waited were removed when they were given up at the close.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Source.txt"));
-    QVERIFY(writeFile(path, "Old 1\r\n"));
-    HeldFile held(path);
-    if (!held.isHeld()) {
-        QSKIP(qPrintable(held.whyNot()));
+    HeldNamesFile file;
+    if (!file.ready()) {
+        QSKIP(file.whyNot().constData());
     }
-    QString kept;
-    {
-        FileWorker worker;
-        NamesFileWriter writer(&worker, nullptr);
-        QSignalSpy finished(&writer, &NamesFileWriter::finished);
-        QSignalSpy givenUp(&worker, &FileWorker::waitingGivenUp);
-        ReceiveBuffer names;
-        names.append("New 1\r\n");
-        writer.start(path, names);
-        QVERIFY(finished.wait());
-        QVERIFY(writer.waiting());
-        worker.giveUpWaiting();
-        QVERIFY(givenUp.wait());
-        const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
-        QCOMPARE(given.size(), size_t(1));
-        kept = given.front().kept;
-        QCOMPARE(fileBytes(kept), namesFileOf(names));
-    }
-    QVERIFY2(QFileInfo(kept).dir() == QDir(dir.path()) &&
+    QSignalSpy givenUp(&file.worker, &FileWorker::waitingGivenUp);
+    ReceiveBuffer names;
+    names.append("New 1\r\n");
+    file.writer.start(file.path, names);
+    QVERIFY(file.finished.wait());
+    QVERIFY(file.writer.waiting());
+    file.worker.giveUpWaiting();
+    QVERIFY(givenUp.wait());
+    const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
+    QCOMPARE(given.size(), size_t(1));
+    const QString kept = given.front().kept;
+    QCOMPARE(fileBytes(kept), namesFileOf(names));
+    QVERIFY2(QFileInfo(kept).dir() == QDir(file.dir.path()) &&
                  QFileInfo(kept).fileName().startsWith(QStringLiteral("Source (not saved ")),
              qPrintable(kept));
-    held.release();
-    QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
+    file.held.release();
+    QCOMPARE(fileBytes(file.path), QByteArray("Old 1\r\n"));
 }
 
 void TestFileWriter::notSavedNames()

@@ -200,11 +200,18 @@ echo before >"$marker"
 [ "$(status_of wine "$installer" /S)" != 0 ] || fail "the upgrade went on over a panel that stayed"
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" != 0 ] ||
     fail "the uninstall went on over a panel that stayed"
-# Run by hand, the installer asks for the panel to be closed; Cancel (Escape) leaves it all.
+# Run by hand, the installer asks for whom it installs, then for the panel to be closed; Cancel
+# (Escape) leaves it all.
 wine "$installer" &
 asking=$!
 wait_while '! xdotool search --name "^Router Panel .* Setup$" >/dev/null' 15 ||
-    fail "the installer did not ask"
+    fail "the installer did not ask for whom it installs"
+question=$(xdotool search --name '^Router Panel .* Setup$' | head -1)
+xdotool key --window "$question" y
+wait_while "xdotool search --name '^Router Panel .* Setup\$' | grep -qx $question" 15 ||
+    fail "the installer did not take the answer for all users"
+wait_while '! xdotool search --name "^Router Panel .* Setup$" >/dev/null' 15 ||
+    fail "the installer did not ask for the panel to be closed"
 for box in $(xdotool search --name '^Router Panel .* Setup$'); do xdotool key --window "$box" Escape; done
 wait_while "kill -0 $asking 2>/dev/null" 15 || fail "the installer did not end on Cancel"
 [ "$(status_of wait "$asking")" = 1 ] || fail "the installer cancelled over a running panel did not exit 1"
