@@ -86,9 +86,11 @@ void TestCommandLine::endsAtOnce_data()
     QTest::newRow("host with a space")
         << QStringList{QStringLiteral("--host"), QStringLiteral("my router")} << 2
         << QStringLiteral("--host");
+    // Under the test program itself: a plain file on every system.
     QTest::newRow("files under a file")
-        << QStringList{QStringLiteral("--files"), QStringLiteral("/dev/null/names")} << 2
-        << QStringLiteral("--files");
+        << QStringList{QStringLiteral("--files"),
+                       QCoreApplication::applicationFilePath() + QStringLiteral("/names")}
+        << 2 << QStringLiteral("--files");
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--bogus")} << 2 << QStringLiteral("Unknown option 'bogus'.");
     QTest::newRow("stray argument") << QStringList{QStringLiteral("extra")} << 2

@@ -252,7 +252,10 @@ void TestSessionLog::removedLogIsMadeAgain()
     QVERIFY2(log, qPrintable(why));
     log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
     TRY_VERIFY(fileBytes(path)->contains("before"));
-    QVERIFY(QFile::remove(path));
+    if (!QFile::remove(path)) {
+        // Windows keeps a file that is open from being removed.
+        QSKIP("the system keeps the open log from being removed");
+    }
     QVERIFY(QTest::qWaitFor(
         [&] {
             log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
