@@ -52,7 +52,10 @@ if [ "$package" = yes ]; then
         echo "Not signing: RTR_SIGN_PFX and RTR_SIGN_PASSWORD are not set, so Windows will say" \
             "\"Unknown publisher\" (README: Signing)."
     fi
-    (cd "$build" && cpack -G ZIP >/dev/null && makensis -V2 -DSTAGE="$stage" "${sign[@]}" installer.nsi)
+    # What the installer writes, for an upgrade and the uninstaller to remove.
+    (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g' | sort) >"$build/install-files.txt"
+    (cd "$build" && cpack -G ZIP >/dev/null &&
+        makensis -V2 -DSTAGE="$stage" -DLIST="$build/install-files.txt" "${sign[@]}" installer.nsi)
     # The MSI from the same files. wixl-heat puts the install folder's own files in a folder
     # named ".", which an uninstall leaves behind: they go straight into the install folder.
     msi=$(basename "$(ls "$build"/routerpanel-*-windows-x64.zip)" .zip).msi

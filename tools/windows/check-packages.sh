@@ -181,9 +181,13 @@ marker="$program/licences/README.txt"
 
 run_panel
 echo before >"$marker"
+# A file the version it replaces shipped and this one does not: the upgrade removes it.
+echo old >"$program/old-plugin.dll"
+printf 'old-plugin.dll\r\n' >>"$program/install-files.txt"
 [ "$(status_of wine "$installer" /S)" = 0 ] || fail "the upgrade over a running panel failed"
 wait "$panel" || fail "the panel that the upgrade asked to close did not end cleanly"
 ! grep -qx before "$marker" || fail "the upgrade over a running panel replaced no file"
+[ ! -e "$program/old-plugin.dll" ] || fail "the upgrade left a file the new version does not ship"
 [ ! -e "$default" ] || fail "the upgrade did not keep the folder of the install it replaced"
 
 # Port 72 (COM72) does not exist: opening it shows a box that waits for the operator. The port
@@ -250,8 +254,8 @@ wait_while "kill -0 $holder 2>/dev/null" 15 || fail "holdfile did not let go"
 wine "$program/Uninstall.exe" /S
 wait_while '[ -e "$program/Qt6Core.dll" ]' 15 && wait_while '[ -e "$menu" ]' 15 ||
     fail "the uninstall run again left the panel behind"
-echo "installer over a running panel: ok (closed it and upgraded; stopped, nothing changed, while" \
-    "a box was open; an uninstall that left a file kept its entry)"
+echo "installer over a running panel: ok (closed it and upgraded, removing a file no longer shipped;" \
+    "stopped, nothing changed, while a box was open; an uninstall that left a file kept its entry)"
 
 # Names that wait for a program that holds Source.txt are never thrown away: a viewer that shares
 # delete (the download's start removes the old file, whose name stays until the viewer lets go),
