@@ -140,14 +140,14 @@ void TestNamesRun::endReported_data()
         << QStringLiteral("The download asked for 3 names and 0 came back, each ended by a "
                           "carriage return. No file was written: a folder stands at S.txt.");
     // The count is what came back even when it could not be written.
-    QTest::newRow("failed") << 3 << false << QStringLiteral("Permission denied")
+    QTest::newRow("failed") << 3 << false << QStringLiteral("the system's reason")
                             << PathEntry::Nothing << QStringLiteral("file failed")
                             << QStringLiteral("The names file \"S.txt\" could not be written: "
-                                              "Permission denied.");
+                                              "the system's reason.");
     QTest::newRow("failed, old file left")
-        << 2 << false << QStringLiteral("Permission denied") << PathEntry::File
+        << 2 << false << QStringLiteral("the system's reason") << PathEntry::File
         << QStringLiteral("file failed")
-        << QStringLiteral("The names file \"S.txt\" could not be written: Permission denied. "
+        << QStringLiteral("The names file \"S.txt\" could not be written: the system's reason. "
                           "The file at that path is the one from before this download: it "
                           "could not be removed either.");
 }

@@ -19,6 +19,23 @@
 
 using namespace testsupport;
 
+namespace {
+
+// A session log opened in a temporary folder of its own.
+struct OpenedLog
+{
+    OpenedLog()
+        : path(dir.filePath(QStringLiteral("session.log"))), log(SessionLog::open(path, &why))
+    {}
+
+    QTemporaryDir dir;
+    QString path;
+    QString why;
+    std::unique_ptr<SessionLog> log;
+};
+
+} // namespace
+
 class TestSessionLog : public QObject
 {
     Q_OBJECT
@@ -125,11 +142,9 @@ void TestSessionLog::trafficAndEventLines()
 
 void TestSessionLog::rotatesAtTheFileBound()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     constexpr qint64 kBound = 4096;
     log->setFileBound(kBound);
     for (int i = 0; i < 400; ++i) {
@@ -154,11 +169,9 @@ void TestSessionLog::rotatesAtTheFileBound()
 
 void TestSessionLog::floodIsCountedNotLogged()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     // 4 MiB in one go: far past a second's bound, however slow the machine.
     // Regression: under a flood the operator's own commands went unlogged too.
     const QByteArray chunk(4096, 'N');
@@ -204,11 +217,9 @@ void TestSessionLog::stalledDiskHoldsABoundedQueue()
     // stall lasted. Lines past the bound are counted, and one line says so once the disk caught up.
     setSyncDelay(std::chrono::milliseconds(300));
     const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     const QString big(1024 * 1024, u'x');
     constexpr int kBig = 12;
     for (int i = 0; i < kBig; ++i) {
@@ -245,11 +256,9 @@ void TestSessionLog::stalledDiskHoldsABoundedQueue()
 void TestSessionLog::removedLogIsMadeAgain()
 {
     // Regression: after its folder was emptied, lines went into the removed file unseen.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
     TRY_VERIFY(fileBytes(path)->contains("before"));
     if (!QFile::remove(path)) {
@@ -270,11 +279,9 @@ void TestSessionLog::removedLogIsMadeAgain()
 void TestSessionLog::heldLogGoesOnPastItsBound()
 {
     // Regression (Windows): a rotation while another program held the log ended the log.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("first"));
     TRY_VERIFY(fileBytes(path)->contains("first"));
     HeldFile held(path, HeldFile::Sharing::ReadWrite);
@@ -295,11 +302,9 @@ void TestSessionLog::controlCharactersEscaped()
 {
     // A reason or a folder's name with ESC or BEL in it must not drive the terminal that shows
     // the log.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    auto log = SessionLog::open(path, &why);
-    QVERIFY2(log, qPrintable(why));
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
     log->event(QStringLiteral("-"), LogEvent::FileFailed,
                QStringLiteral("/srv/\x1b[31mred\a/Source.txt: Caf\u00e9"));
     log.reset();

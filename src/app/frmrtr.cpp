@@ -281,9 +281,11 @@ void frmRTR::showEvent(QShowEvent *event)
                 connect(screen, &QScreen::availableGeometryChanged, this, &frmRTR::fitToScreen,
                         Qt::UniqueConnection);
             }
-            fitToScreen();
         };
-        connect(windowHandle(), &QWindow::screenChanged, this, watch);
+        connect(windowHandle(), &QWindow::screenChanged, this, [this, watch](QScreen *screen) {
+            watch(screen);
+            fitToScreen();
+        });
         watch(windowHandle()->screen());
     }
     fitToScreen();

@@ -127,7 +127,6 @@ FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
     while (written && !source.atEnd() && !cancelled) {
         written = file->write(source.take(FileWorker::kSlice), &why);
     }
-    result.lines = source.lines();
     // Given up: the unfinished file goes with `file`, and nobody waits for the result.
     if (cancelled) {
         return result;

@@ -25,8 +25,6 @@ struct FileWorkResult
     QString path;
     // The system's reason; empty when the work went well or was given up.
     QString error;
-    // Of a names file: the lines written.
-    qsizetype lines = 0;
     // Of a removal: what still stands at the path.
     PathEntry left = PathEntry::Nothing;
     // The files written in full whose old file another program holds open (Windows): each is put

@@ -138,6 +138,5 @@ QByteArray NamesFileSource::take(qsizetype budget)
         out = expandLines(m_pieces[i], out);
     }
     m_next = end;
-    m_lines += lines;
     return slice;
 }

@@ -55,14 +55,12 @@ public:
     bool atEnd() const { return m_next >= m_pieces.size(); }
     // The next part of the file, made from at most budget bytes of the buffer.
     QByteArray take(qsizetype budget);
-    // The lines in what was taken so far, and in the whole file.
-    qsizetype lines() const { return m_lines; }
+    // The lines of the whole file.
     qsizetype totalLines() const { return m_totalLines; }
 
 private:
     std::deque<QByteArray> m_blocks;
     std::vector<QByteArrayView> m_pieces;
     size_t m_next = 0;
-    qsizetype m_lines = 0;
     qsizetype m_totalLines = 0;
 };

@@ -50,9 +50,7 @@ inline std::optional<QByteArray> namesFileOf(const ReceiveBuffer &buffer)
 
 inline qsizetype namesLineCount(const ReceiveBuffer &buffer)
 {
-    NamesFileSource source(buffer);
-    source.take(buffer.size());
-    return source.lines();
+    return NamesFileSource(buffer).totalLines();
 }
 
 } // namespace testsupport
