@@ -1,5 +1,6 @@
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
+#include "app/toolkit.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
 #include "core/version.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void labelsShowWhatTheWholeChunkShows();
     void labelsDrawFromTheTop_data();
     void labelsDrawFromTheTop();
+    void labelsLookTheSameWhenSelectable_data();
+    void labelsLookTheSameWhenSelectable();
     void trafficUpdatesRepaintOnlyTheAreas();
     void nextChunkShownAfterALongOne();
     void chunkDueAtClearReachesTheBox();
@@ -418,6 +422,11 @@ void TestWindow::largeChunkShownWhole()
     TRY_COMPARE(m_window->panelState().receiveBuffer.size(), chunk.size());
     TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QString::fromLatin1(chunk));
     QVERIFY(chunk.startsWith(get<QLabel>("lblRX")->text().toLatin1()));
+    // The whole chunk is read out from when a screen reader starts listening; while none does,
+    // nothing is built for one.
+    QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
+    QAccessible::setActive(true);
+    const auto stopListening = qScopeGuard([] { QAccessible::setActive(false); });
     QCOMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(chunk));
     // Regression: the hex label was read out cut at 512 codes.
     QCOMPARE(get<QLabel>("lblRXHex")->accessibleName(), QString::fromLatin1(hexDump(chunk)));
@@ -427,6 +436,11 @@ void TestWindow::largeChunkShownWhole()
     QVERIFY(box->textInterface());
     QCOMPARE(box->textInterface()->characterCount(), chunk.size());
     QCOMPARE(box->textInterface()->text(0, 8), QStringLiteral("Camera 0"));
+    // While it listens, each new chunk is read out whole.
+    const QByteArray next = chunk.right(2000);
+    peer->write(next);
+    TRY_COMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(next));
+    QCOMPARE(get<QLabel>("lblRXHex")->accessibleName(), QString::fromLatin1(hexDump(next)));
     // A download start blanks the labels, and what they are read out as.
     click("cmdSrcDownload");
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
@@ -520,10 +534,41 @@ void TestWindow::labelsDrawFromTheTop()
     }
 }
 
+void TestWindow::labelsLookTheSameWhenSelectable_data()
+{
+    labelsShowWhatTheWholeChunkShows_data();
+    QTest::newRow("tabs") << QByteArray("SRC\t12\t\tDST\t3\r\n\tnext");
+    QTest::newRow("lone CRs") << QByteArray("one\rtwo\r\rthree\n\rfour");
+}
+
+void TestWindow::labelsLookTheSameWhenSelectable()
+{
+    // A traffic label is selectable only while the pointer is over it or it has the keyboard, and
+    // draws its text itself the rest of the time: the same picture either way, so that nothing
+    // moves when the pointer comes.
+    QFETCH(QByteArray, chunk);
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    peer->write(chunk);
+    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+    for (const char *name : {"lblRX", "lblRXHex"}) {
+        auto *label = get<toolkit::SelectableLabel>(name);
+        QVERIFY(!label->selectable());
+        const QImage drawn = label->grab().toImage();
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), label->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(label, &enter);
+        QVERIFY(label->selectable());
+        QCOMPARE(label->grab().toImage(), drawn);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(label, &leave);
+        QVERIFY(!label->selectable());
+    }
+}
+
 void TestWindow::trafficUpdatesRepaintOnlyTheAreas()
 {
-    // Each update of the traffic areas used to repaint the frames beneath them too, which cost
-    // more than the areas themselves.
+    // Each update of the traffic areas used to repaint the frames beneath them and the buttons
+    // beside them too, which cost more than the areas themselves.
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -539,6 +584,10 @@ void TestWindow::trafficUpdatesRepaintOnlyTheAreas()
     get<QLabel>("lblRX")->installEventFilter(&area);
     for (const char *frame : {"Frame3", "Frame18"}) {
         get<QGroupBox>(frame)->installEventFilter(&frames);
+    }
+    // Clear and Get overlap the hex label's last row; each repaint of theirs cost as much again.
+    for (const char *button : {"cmdClear", "cmdGet"}) {
+        get<QWidget>(button)->installEventFilter(&frames);
     }
     m_window->installEventFilter(&frames);
     m_window->repaint(); // what the connection changed is painted now, before counting

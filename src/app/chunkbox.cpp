@@ -1,5 +1,6 @@
 #include "app/chunkbox.h"
 
+#include "app/toolkit.h"
 #include "app/visibletext.h"
 
 #include <QAccessibleWidget>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
@@ -103,6 +105,15 @@ ChunkBox::ChunkBox(QWidget *parent) : QWidget(parent)
     Q_UNUSED(installed);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Not painted again for the hex label beneath its top row.
+    toolkit::markOpaqueInClassicStyle(this);
+}
+
+QRect ChunkBox::textArea() const
+{
+    const QStyleOptionFrame panel = panelOption(this);
+    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    return area.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
 }
 
 void ChunkBox::setText(const QString &text)
@@ -111,7 +122,8 @@ void ChunkBox::setText(const QString &text)
         return;
     }
     m_text = text;
-    update();
+    // The frame stays as it is: drawing it again cost more than the text.
+    update(textArea().adjusted(-1, -1, 1, 1));
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_text);
         QAccessible::updateAccessibility(&changed);
@@ -119,13 +131,18 @@ void ChunkBox::setText(const QString &text)
     Q_EMIT textChanged(m_text);
 }
 
-void ChunkBox::paintEvent(QPaintEvent *)
+void ChunkBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QStyleOptionFrame panel = panelOption(this);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    area.adjust(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    const QRect area = textArea();
+    // The text and the focus mark around it, inside the frame's face.
+    const QRect inner = area.adjusted(-1, -1, 1, 1);
+    if (inner.contains(event->rect())) {
+        painter.fillRect(inner, palette().brush(QPalette::Base));
+    } else {
+        const QStyleOptionFrame panel = panelOption(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    }
     QString shown = m_text.first(charactersReaching(m_text, QFontMetricsF(font()), area.width()));
     // Control characters show as spaces, as in a line edit.
     for (QChar &ch : shown) {
@@ -147,6 +164,14 @@ void ChunkBox::paintEvent(QPaintEvent *)
         focus.backgroundColor = palette().color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
+}
+
+void ChunkBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange) {
+        toolkit::markOpaqueInClassicStyle(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 void ChunkBox::keyPressEvent(QKeyEvent *event)

@@ -24,10 +24,13 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void copy() const;
+    // Where the text is drawn, inside the frame.
+    QRect textArea() const;
 
     QString m_text;
 };

@@ -128,6 +128,9 @@ private:
     void showArrival(const QByteArray &data);
     // Blanks the received labels; an update still due reaches only the text box.
     void clearReceivedLabels();
+    // Gives the traffic labels the names a screen reader reads, for what they show now: names are
+    // kept up only while one listens.
+    void nameShownTraffic();
     // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
     // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
@@ -219,6 +222,14 @@ private:
     QTimer *m_arrivalShow;
     QByteArray m_arrivalDue;
     QElapsedTimer m_receivedShown;
+    // What the Transmit and Receive areas show, for a screen reader that starts listening.
+    QByteArray m_sentShown;
+    QByteArray m_receivedOnShow;
+    toolkit::ScreenReaderWatch m_screenReader{[this](bool listening) {
+        if (listening) {
+            nameShownTraffic();
+        }
+    }};
 
     // The I/O of each kind of names download; the run itself is m_names.
     struct Download

@@ -1,11 +1,8 @@
-// The window's send path, traffic display and the handlers of the TCP and serial links.
+// The window's send path and the handlers of the TCP and serial links.
 #include "app/frmrtr.h"
 
-#include "app/chunkbox.h"
 #include "app/look.h"
 #include "app/toolkit.h"
-#include "app/visibletext.h"
-#include "core/hexdump.h"
 #include "core/linkstatus.h"
 #include "core/numbertext.h"
 #include "links/portnames.h"
@@ -15,42 +12,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace {
-
-// Each traffic label is given only what its area shows of a chunk (visibletext.h). The text box
-// and the received labels' accessible names hold the whole chunk, up to the box's bound (a text
-// box of the design holds 64 K characters).
-// At most one update of the Receive area for unasked traffic in this time: faster than a screen
-// redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
-constexpr qint64 kTrafficUpdateMs = 40;
-
-QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
-{
-    return bytes.first(qMin(bytes.size(), bound));
-}
-
-// Shows `whole` in a pair of traffic labels, each given what its area shows of it; a label that
-// shows less than the whole is read out whole. Returns the whole text.
-QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole)
-{
-    const QString wholeText = trafficText(whole);
-    const QString text =
-        visibleLines(wholeText, QFontMetricsF(textLabel->font()), textLabel->contentsRect().size());
-    textLabel->setText(text);
-    textLabel->setAccessibleName(text.size() < whole.size() ? wholeText : QString());
-    const qsizetype dumped =
-        dumpBytesFilling(whole, QFontMetricsF(hexLabel->font()), hexLabel->contentsRect().size());
-    hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
-    hexLabel->setAccessibleName(dumped < whole.size() ? QString::fromLatin1(hexDump(whole))
-                                                      : QString());
-    return wholeText;
-}
 
 // Only the space character is trimmed; other control characters are content.
 QString trimSpaces(const QString &text)
@@ -82,48 +49,6 @@ bool frmRTR::sendCommand(const QByteArray &text)
     logTraffic(LogLink::Chosen, LogDirection::Sent, text);
     showTransmitted(text);
     return true;
-}
-
-void frmRTR::showTransmitted(const QByteArray &text)
-{
-    showTraffic(lblTX, lblTXHex, firstOf(text, kWholeChunkBound));
-}
-
-void frmRTR::showReceived(const QByteArray &text)
-{
-    m_arrivalShow->stop();
-    m_arrivalDue.clear();
-    txtRX->setText(showTraffic(lblRX, lblRXHex, firstOf(text, kWholeChunkBound)));
-    m_receivedShown.start();
-}
-
-void frmRTR::showArrival(const QByteArray &data)
-{
-    if (m_arrivalShow->isActive()) {
-        m_arrivalDue = data;
-        return;
-    }
-    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : kTrafficUpdateMs;
-    if (since >= kTrafficUpdateMs) {
-        showReceived(data);
-        return;
-    }
-    m_arrivalDue = data;
-    m_arrivalShow->start(int(kTrafficUpdateMs - since));
-}
-
-void frmRTR::clearReceivedLabels()
-{
-    m_arrivalShow->stop();
-    // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
-    if (!m_arrivalDue.isNull()) {
-        txtRX->setText(
-            trafficText(firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
-    }
-    lblRX->clear();
-    lblRX->setAccessibleName(QString());
-    lblRXHex->clear();
-    lblRXHex->setAccessibleName(QString());
 }
 
 void frmRTR::reportError(const QString &text)

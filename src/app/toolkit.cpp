@@ -1,11 +1,17 @@
 #include "app/toolkit.h"
 
+#include "app/look.h"
+
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace toolkit {
 
@@ -36,6 +42,27 @@ void Timer::setEnabled(bool enabled)
     }
 }
 
+void markOpaqueInClassicStyle(QWidget *widget)
+{
+    widget->setAttribute(Qt::WA_OpaquePaintEvent,
+                         widget->style()->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0);
+}
+
+Button::Button(const QString &text, QWidget *parent) : QPushButton(text, parent)
+{
+    // Not painted again each time a label it overlaps changes (Clear and Get overlap the hex
+    // label's last row).
+    markOpaqueInClassicStyle(this);
+}
+
+void Button::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange) {
+        markOpaqueInClassicStyle(this);
+    }
+    QPushButton::changeEvent(event);
+}
+
 void Button::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -51,21 +78,142 @@ void Button::keyPressEvent(QKeyEvent *event)
 
 SelectableLabel::SelectableLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::ClickFocus);
+}
+
+void SelectableLabel::setSelectable(bool selectable)
+{
+    if (selectable == this->selectable()) {
+        return;
+    }
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    setFocusPolicy(Qt::ClickFocus); // the flags set a policy of their own
+}
+
+void SelectableLabel::dropSelectionWhenUnused()
+{
+    if (!underMouse() && !hasFocus() && !m_menuOpen) {
+        setSelectable(false);
+    }
+}
+
+void SelectableLabel::enterEvent(QEnterEvent *event)
+{
+    setSelectable(true);
+    QLabel::enterEvent(event);
+}
+
+void SelectableLabel::leaveEvent(QEvent *event)
+{
+    QLabel::leaveEvent(event);
+    dropSelectionWhenUnused();
+}
+
+void SelectableLabel::focusInEvent(QFocusEvent *event)
+{
+    setSelectable(true);
+    QLabel::focusInEvent(event);
+}
+
+void SelectableLabel::focusOutEvent(QFocusEvent *event)
+{
+    QLabel::focusOutEvent(event);
+    dropSelectionWhenUnused();
+}
+
+void SelectableLabel::mousePressEvent(QMouseEvent *event)
+{
+    setSelectable(true); // a press can come with no enter before it
+    QLabel::mousePressEvent(event);
+}
+
+void SelectableLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    setSelectable(true);
+    QLabel::contextMenuEvent(event);
+    // The menu's actions work on the label's document: it stays until the menu has gone.
+    for (QMenu *menu : findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+        if (menu->isVisible()) {
+            m_menuOpen = true;
+            connect(menu, &QMenu::aboutToHide, this, [this] {
+                m_menuOpen = false;
+                QMetaObject::invokeMethod(this, &SelectableLabel::dropSelectionWhenUnused,
+                                          Qt::QueuedConnection);
+            });
+        }
+    }
+}
+
+// As the document lays a plain text out: a line for each LF, CR or CR LF, wrapped at words
+// where the label wraps, tab stops at the document's distance.
+void SelectableLabel::drawText(QPainter &painter) const
+{
+    QString shown = text();
+    shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (QChar &ch : shown) {
+        if (ch == u'\r' || ch == u'\n' || ch == QChar::ParagraphSeparator) {
+            ch = QChar::LineSeparator;
+        }
+    }
+    QTextLayout layout(shown, font(), this);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const QRect area = contentsRect();
+    layout.beginLayout();
+    // Lines below the area are not made: a line made is drawn, where it was put or at the top.
+    for (qreal y = 0; y < area.height();) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.setPen(palette().color(foregroundRole()));
+    layout.draw(&painter, area.topLeft());
 }
 
 void SelectableLabel::paintEvent(QPaintEvent *event)
 {
-    QLabel::paintEvent(event);
+    // Only the traffic labels' own form (no frame, no margin, from the top left) is drawn here.
+    const bool plain =
+        frameWidth() == 0 && margin() == 0 && alignment() == (Qt::AlignLeft | Qt::AlignTop);
+    if (selectable() || !plain) {
+        QLabel::paintEvent(event);
+    }
+    QPainter painter(this);
+    if (!selectable() && plain) {
+        drawText(painter);
+    }
     if (!hasFocus()) {
         return;
     }
-    QPainter painter(this);
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.backgroundColor = palette().color(QPalette::Window);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+ScreenReaderWatch::ScreenReaderWatch(std::function<void(bool)> changed)
+    : m_changed(std::move(changed)), m_listening(QAccessible::isActive())
+{
+    QAccessible::installActivationObserver(this);
+}
+
+ScreenReaderWatch::~ScreenReaderWatch()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void ScreenReaderWatch::accessibilityActiveChanged(bool active)
+{
+    if (std::exchange(m_listening, active) != active) {
+        m_changed(active);
+    }
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSize>
 #include <QTimer>
+
+#include <functional>
 
 class QWidget;
 
@@ -32,28 +35,72 @@ public:
     void setEnabled(bool enabled);
 };
 
+// Marks a widget that the panel's classic style paints whole (every pixel of its rectangle: a
+// button, a text box) as opaque, so that a change beneath or beside it does not have it painted
+// again. In another style (-style on the command line) it may leave corners to what is behind.
+void markOpaqueInClassicStyle(QWidget *widget);
+
 // A command button that Enter and Return press, as Space does, once per key press: a key held
 // down does not repeat a command.
 class Button : public QPushButton
 {
     Q_OBJECT
 public:
-    using QPushButton::QPushButton;
+    Button(const QString &text, QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 // A label whose text the mouse selects and Ctrl+C or its menu copies. A click gives it the
 // keyboard, which it then shows with a focus mark; Tab passes it by.
+// The toolkit's selectable label keeps a text document that it lays out again on every new text
+// and that paints twice for each; a traffic label gets a new text up to 25 times a second. So it
+// is selectable only while it can be used so: while the pointer is over it, while it has the
+// keyboard, while its menu is open. Otherwise it draws its text itself, exactly as the document
+// would (the same lines and tab stops), so that nothing moves when the pointer comes.
 class SelectableLabel : public QLabel
 {
     Q_OBJECT
 public:
     explicit SelectableLabel(const QString &text, QWidget *parent = nullptr);
 
+    bool selectable() const { return textInteractionFlags() & Qt::TextSelectableByMouse; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void setSelectable(bool selectable);
+    void dropSelectionWhenUnused();
+    void drawText(QPainter &painter) const;
+
+    bool m_menuOpen = false;
+};
+
+// Tells when a screen reader starts or stops listening, so that what is built only for one can
+// be left unbuilt the rest of the time.
+class ScreenReaderWatch : public QAccessible::ActivationObserver
+{
+public:
+    explicit ScreenReaderWatch(std::function<void(bool listening)> changed);
+    ~ScreenReaderWatch() override;
+    ScreenReaderWatch(const ScreenReaderWatch &) = delete;
+    ScreenReaderWatch &operator=(const ScreenReaderWatch &) = delete;
+
+    bool listening() const { return m_listening; }
+    void accessibilityActiveChanged(bool active) override;
+
+private:
+    std::function<void(bool)> m_changed;
+    bool m_listening;
 };
 
 // Whether a box takes the keyboard: one that answers what the operator just did does; one that

@@ -53,22 +53,26 @@ QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF s
     return shown;
 }
 
-qsizetype dumpBytesFilling(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size)
+DumpWidths::DumpWidths(const QFontMetricsF &metrics)
+    : lineSpacing(std::max<qreal>(metrics.lineSpacing(), 1)),
+      narrowestDigit(countedAdvance(u'F', metrics)), space(countedAdvance(u' ', metrics)),
+      widestCode(2 * metrics.maxWidth() + 2 * metrics.horizontalAdvance(u' '))
+{
+    for (char ch : QByteArrayView("0123456789ABCDE")) {
+        narrowestDigit = std::min(narrowestDigit, countedAdvance(QChar::fromLatin1(ch), metrics));
+    }
+}
+
+qsizetype dumpBytesFilling(QByteArrayView bytes, const DumpWidths &widths, QSizeF size)
 {
     // A wrapped line leaves less than one code's width unused, so lines + 1 areas' widths of codes
     // run past the last line the area shows.
-    const qreal lineSpacing = std::max<qreal>(metrics.lineSpacing(), 1);
-    const qreal lines = std::ceil(size.height() / lineSpacing) + 1;
-    const qreal space = countedAdvance(u' ', metrics) * 2;
-    qreal digit = countedAdvance(u'F', metrics);
-    for (char ch : QByteArrayView("0123456789ABCDE")) {
-        digit = std::min(digit, countedAdvance(QChar::fromLatin1(ch), metrics));
-    }
-    const qreal longestCode = 2 * metrics.maxWidth() + 2 * metrics.horizontalAdvance(u' ');
-    const qreal filled = (lines + 1) * (size.width() + longestCode);
+    const qreal lines = std::ceil(size.height() / widths.lineSpacing) + 1;
+    const qreal filled = (lines + 1) * (size.width() + widths.widestCode);
     qreal reached = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        reached += (static_cast<unsigned char>(bytes[i]) < 0x10 ? 1 : 2) * digit + space;
+        reached += (static_cast<unsigned char>(bytes[i]) < 0x10 ? 1 : 2) * widths.narrowestDigit +
+                   2 * widths.space;
         if (reached > filled) {
             return i + 1;
         }

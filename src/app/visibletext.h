@@ -21,7 +21,17 @@ qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qre
 // width.
 QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF size);
 
+// What the hex dump's rule needs of a font, measured once for it.
+struct DumpWidths
+{
+    explicit DumpWidths(const QFontMetricsF &metrics);
+    qreal lineSpacing;
+    qreal narrowestDigit; // counted as charactersReaching counts
+    qreal space;          // the same
+    qreal widestCode;     // two of the widest characters and two spaces, uncounted
+};
+
 // How many bytes from the start of `bytes` fill a wrapped hex dump (hexDump's codes) in an area of
 // `size`, and more than that, so that the dump of those bytes overflows the area as the whole
 // one would.
-qsizetype dumpBytesFilling(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size);
+qsizetype dumpBytesFilling(QByteArrayView bytes, const DumpWidths &widths, QSizeF size);

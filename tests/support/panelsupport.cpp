@@ -1,5 +1,7 @@
 #include "panelsupport.h"
 
+#include "app/look.h"
+
 #include "app/frmrtr.h"
 #include "links/serialcontrol.h"
 
@@ -85,6 +87,10 @@ void click(const QObject *window, const char *name)
 
 std::unique_ptr<frmRTR> openPanel(const QString &folder, const MonitorIntervals &intervals)
 {
+    // In the style the panel sets in main(), which is what it is seen in.
+    if (QApplication::style()->name().compare(kPanelStyle, Qt::CaseInsensitive) != 0) {
+        QApplication::setStyle(kPanelStyle);
+    }
     auto window = std::make_unique<frmRTR>(folder);
     window->setMonitorIntervals(intervals);
     window->show();

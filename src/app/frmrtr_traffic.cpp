@@ -1,0 +1,117 @@
+// The window's Transmit and Receive areas, and the pace at which unasked traffic reaches them.
+#include "app/frmrtr.h"
+
+#include "app/chunkbox.h"
+#include "app/visibletext.h"
+#include "core/hexdump.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// At most one update of the Receive area for unasked traffic in this time: faster than a screen
+// redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
+constexpr qint64 kTrafficUpdateMs = 40;
+
+QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
+{
+    return bytes.first(qMin(bytes.size(), bound));
+}
+
+// Measured once: the labels' font does not change, and measuring it cost more than the rest of
+// an update.
+const DumpWidths &dumpWidthsFor(const QFont &font)
+{
+    static QFont measuredFont;
+    static std::optional<DumpWidths> measured;
+    if (!measured || font != measuredFont) {
+        measured.emplace(QFontMetricsF(font));
+        measuredFont = font;
+    }
+    return *measured;
+}
+
+// Each traffic label is given only what its area shows of a chunk (visibletext.h).
+void showTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
+                 QByteArrayView whole)
+{
+    textLabel->setText(visibleLines(wholeText, QFontMetricsF(textLabel->font()),
+                                    textLabel->contentsRect().size()));
+    const qsizetype dumped =
+        dumpBytesFilling(whole, dumpWidthsFor(hexLabel->font()), hexLabel->contentsRect().size());
+    hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
+}
+
+// What a screen reader reads of a pair of traffic labels: a label that shows less than the whole
+// chunk is read out whole (the text box and these names hold it up to the box's bound).
+void nameTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
+                 QByteArrayView whole)
+{
+    textLabel->setAccessibleName(textLabel->text().size() < wholeText.size() ? wholeText
+                                                                             : QString());
+    const QString wholeHex = QString::fromLatin1(hexDump(whole));
+    hexLabel->setAccessibleName(hexLabel->text().size() < wholeHex.size() ? wholeHex : QString());
+}
+
+} // namespace
+
+void frmRTR::showTransmitted(const QByteArray &text)
+{
+    m_sentShown = firstOf(text, kWholeChunkBound).toByteArray();
+    const QString wholeText = trafficText(m_sentShown);
+    showTraffic(lblTX, lblTXHex, wholeText, m_sentShown);
+    if (m_screenReader.listening()) {
+        nameTraffic(lblTX, lblTXHex, wholeText, m_sentShown);
+    }
+}
+
+void frmRTR::showReceived(const QByteArray &text)
+{
+    m_arrivalShow->stop();
+    m_arrivalDue.clear();
+    m_receivedOnShow = firstOf(text, kWholeChunkBound).toByteArray();
+    const QString wholeText = trafficText(m_receivedOnShow);
+    showTraffic(lblRX, lblRXHex, wholeText, m_receivedOnShow);
+    if (m_screenReader.listening()) {
+        nameTraffic(lblRX, lblRXHex, wholeText, m_receivedOnShow);
+    }
+    txtRX->setText(wholeText);
+    m_receivedShown.start();
+}
+
+void frmRTR::nameShownTraffic()
+{
+    nameTraffic(lblTX, lblTXHex, trafficText(m_sentShown), m_sentShown);
+    nameTraffic(lblRX, lblRXHex, trafficText(m_receivedOnShow), m_receivedOnShow);
+}
+
+void frmRTR::showArrival(const QByteArray &data)
+{
+    if (m_arrivalShow->isActive()) {
+        m_arrivalDue = data;
+        return;
+    }
+    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : kTrafficUpdateMs;
+    if (since >= kTrafficUpdateMs) {
+        showReceived(data);
+        return;
+    }
+    m_arrivalDue = data;
+    m_arrivalShow->start(int(kTrafficUpdateMs - since));
+}
+
+void frmRTR::clearReceivedLabels()
+{
+    m_arrivalShow->stop();
+    // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
+    if (!m_arrivalDue.isNull()) {
+        txtRX->setText(
+            trafficText(firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
+    }
+    m_receivedOnShow.clear();
+    lblRX->clear();
+    lblRX->setAccessibleName(QString());
+    lblRXHex->clear();
+    lblRXHex->setAccessibleName(QString());
+}
