@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 constexpr double kRatioGoal = 1.2;
 constexpr int kWarmUpMs = 1000;
 constexpr int kMeasuredSeconds = 10;
+constexpr int kRounds = 5;
 
 struct Load
 {
@@ -130,13 +132,21 @@ private:
     QProcess m_process;
 };
 
-bool measure(const Load &load)
+struct Round
+{
+    double panelPercent;
+    double floorPercent;
+    double ratio() const { return panelPercent / floorPercent; }
+};
+
+// One round: both programs started afresh, fed for a while, then measured over the same seconds.
+std::optional<Round> measure(const Load &load)
 {
     Sender sender(load);
     Measured floor(QStringLiteral(FLOOR_PROGRAM));
     Measured panel(QStringLiteral(PANEL_PROGRAM));
     if (!floor.start(sender.port()) || !panel.start(sender.port())) {
-        return false;
+        return std::nullopt;
     }
     sender.start();
     runFor(kWarmUpMs);
@@ -148,16 +158,34 @@ bool measure(const Load &load)
     const std::optional<double> floorAfter = floor.cpuSeconds();
     const std::optional<double> panelAfter = panel.cpuSeconds();
     if (!floorBefore || !panelBefore || !floorAfter || !panelAfter) {
-        return false;
+        return std::nullopt;
     }
     const double elapsed = static_cast<double>(wall.elapsed()) / 1e3;
-    const double floorPercent = 100 * (*floorAfter - *floorBefore) / elapsed;
-    const double panelPercent = 100 * (*panelAfter - *panelBefore) / elapsed;
-    const double ratio = panelPercent / floorPercent;
-    std::printf("| %s for %d s: CPU of the panel (of a bare window with one socket and one label) "
-                "| %.2f %% (%.2f %%) of one core, %.2fx | <= %.1fx | %s |\n",
-                load.name, kMeasuredSeconds, panelPercent, floorPercent, ratio, kRatioGoal,
-                ratio <= kRatioGoal ? "ok" : "over");
+    return Round{100 * (*panelAfter - *panelBefore) / elapsed,
+                 100 * (*floorAfter - *floorBefore) / elapsed};
+}
+
+// A few percent of a core moves with whatever else the machine does: the median of some rounds.
+bool report(const Load &load)
+{
+    std::vector<Round> rounds;
+    for (int i = 0; i < kRounds; ++i) {
+        const std::optional<Round> round = measure(load);
+        if (!round) {
+            return false;
+        }
+        rounds.push_back(*round);
+    }
+    std::sort(rounds.begin(), rounds.end(),
+              [](const Round &a, const Round &b) { return a.ratio() < b.ratio(); });
+    const Round &median = rounds[rounds.size() / 2];
+    std::printf("| %s (%s), %d s, median of %d: CPU of the panel (of a bare window with one "
+                "socket and one label) | %.2f %% (%.2f %%) of one core, %.2fx (%.2fx to %.2fx) | "
+                "<= %.1fx | %s |\n",
+                load.name, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")), kMeasuredSeconds,
+                kRounds, median.panelPercent, median.floorPercent, median.ratio(),
+                rounds.front().ratio(), rounds.back().ratio(), kRatioGoal,
+                median.ratio() <= kRatioGoal ? "ok" : "over");
     return true;
 }
 
@@ -168,7 +196,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     int failed = 0;
     for (const Load &load : kLoads) {
-        if (!measure(load)) {
+        if (!report(load)) {
             std::printf("| %s: panel against the floor | failed | | over |\n", load.name);
             ++failed;
         }

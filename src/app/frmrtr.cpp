@@ -121,7 +121,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(m_tcp, &TcpControl::dataArrived, this, &frmRTR::onTcpDataArrival);
     connect(m_tcp, &TcpControl::connected, this,
             [this] { logEvent(LogEvent::Connected, {}, LogLink::Tcp); });
-    connect(m_tcp, &TcpControl::ended, this, &frmRTR::logLinkEnded);
+    connect(m_tcp, &TcpControl::ended, this, &frmRTR::onTcpEnded);
     m_arrivalShow = new QTimer(this);
     m_arrivalShow->setSingleShot(true);
     m_arrivalShow->setTimerType(Qt::PreciseTimer);
@@ -140,15 +140,15 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(timeDes, &QTimer::timeout, this, [this] { tickDownload(m_destinationDownload); });
     for (const Download *download : {&m_sourceDownload, &m_destinationDownload}) {
         connect(download->writer, &NamesFileWriter::finished, this,
-                [this, download] { namesFileWritten(*download); });
+                [this, download] { onNamesFileWritten(*download); });
     }
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::onMakeClicked);
-    connect(m_files, &FileWorker::finished, this, &frmRTR::listFilesWritten);
-    connect(m_files, &FileWorker::waitingFileEnded, this, &frmRTR::waitingFileEnded);
-    connect(m_files, &FileWorker::waitingGivenUp, this, &frmRTR::waitingGivenUp);
+    connect(m_files, &FileWorker::finished, this, &frmRTR::onListFilesWritten);
+    connect(m_files, &FileWorker::waitingFileEnded, this, &frmRTR::onWaitingFileEnded);
+    connect(m_files, &FileWorker::waitingGivenUp, this, &frmRTR::onWaitingGivenUp);
     // Picking a port runs no handler; hovering over the list names the device it opens.
     cmbPort->installEventFilter(this);
-    connect(m_serial, &SerialControl::portNameRuleChanged, this, &frmRTR::nameListedPorts);
+    connect(m_serial, &SerialControl::portNameRuleChanged, this, &frmRTR::onPortNameRuleChanged);
 
     setUpForm();
 }
@@ -164,7 +164,7 @@ void frmRTR::setUpForm()
     for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->addItem(QString::number(port));
     }
-    nameListedPorts();
+    onPortNameRuleChanged();
     cmbPort->setCurrentIndex(0);
     const serialchoices::Positions preset = listPositions(SerialSettings{});
     cmbRate->setCurrentIndex(preset.rate);
@@ -205,7 +205,7 @@ void frmRTR::setUpForm()
     }
 }
 
-void frmRTR::nameListedPorts()
+void frmRTR::onPortNameRuleChanged()
 {
     for (int port = kFirstPort; port <= kLastPort; ++port) {
         cmbPort->setItemData(port - kFirstPort, m_serial->deviceName(port), Qt::ToolTipRole);

@@ -72,10 +72,9 @@ public:
         // first duplicate, which stops Make.
         std::function<std::optional<Duplicate>()> validateAssignments;
     };
-    Internals internals() const
+    // The seam steers the window, so only a window that may be changed hands it out.
+    Internals internals()
     {
-        // The seam steers the window, so it hands out what a const window would not.
-        auto *self = const_cast<frmRTR *>(this);
         return {m_tcp,
                 m_serial,
                 timeStat,
@@ -84,9 +83,9 @@ public:
                 timeDes,
                 m_sourceDownload.writer,
                 m_destinationDownload.writer,
-                &self->m_tables,
-                [self](bool enabled) { self->enableRouterControls(enabled); },
-                [self] { return self->validateAssignments(); }};
+                &m_tables,
+                [this](bool enabled) { enableRouterControls(enabled); },
+                [this] { return validateAssignments(); }};
     }
 
     const PanelState &panelState() const { return m_state; }
@@ -152,7 +151,7 @@ private:
     void onTcpDataArrival();
 
     // Serial link. Each port list item's tooltip names the device it opens.
-    void nameListedPorts();
+    void onPortNameRuleChanged();
     void onPortClicked();
     void onPortTick();
     void onGetClicked();
@@ -166,26 +165,26 @@ private:
     void startDownload(Download &download);
     void tickDownload(Download &download);
     void finishDownload(Download &download);
-    void namesFileWritten(const Download &download);
+    void onNamesFileWritten(const Download &download);
 
     // The session log, when there is one.
     // Each line names the link it is about: a link's own events and traffic name that link,
     // whichever mode is chosen; the rest name the chosen mode's link.
     enum class LogLink { Chosen, Tcp, Serial };
     QString logLink(LogLink link = LogLink::Chosen) const;
-    void logLinkEnded();
+    void onTcpEnded();
     void logEvent(LogEvent event, const QString &detail = QString(),
                   LogLink link = LogLink::Chosen);
     void logTraffic(LogLink link, LogDirection direction, QByteArrayView bytes);
 
     // Router list files.
     void onMakeClicked();
-    void listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
+    void onListFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result);
 
     // Files whose old file another program holds open: written later, or given up at the close.
     void reportWaiting(const QString &path);
-    void waitingFileEnded(const QString &path, const QString &error);
-    void waitingGivenUp(const std::vector<FileWorkResult> &given);
+    void onWaitingFileEnded(const QString &path, const QString &error);
+    void onWaitingGivenUp(const std::vector<FileWorkResult> &given);
     void reportFileFailed(const QString &path, const QString &error);
     bool isNamesFile(const QString &path) const;
     bool namesWait() const;

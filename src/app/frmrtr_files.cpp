@@ -42,7 +42,7 @@ void frmRTR::reportFileFailed(const QString &path, const QString &error)
     }
 }
 
-void frmRTR::waitingFileEnded(const QString &path, const QString &error)
+void frmRTR::onWaitingFileEnded(const QString &path, const QString &error)
 {
     m_waitingFiles.removeAll(path);
     if (error.isEmpty()) {
@@ -137,7 +137,7 @@ void frmRTR::askBeforeClosing()
     box->open();
 }
 
-void frmRTR::waitingGivenUp(const std::vector<FileWorkResult> &given)
+void frmRTR::onWaitingGivenUp(const std::vector<FileWorkResult> &given)
 {
     m_waitingFiles.clear();
     for (const FileWorkResult &file : given) {

@@ -21,7 +21,7 @@ void frmRTR::setSessionLog(SessionLog *log)
     });
 }
 
-void frmRTR::logLinkEnded()
+void frmRTR::onTcpEnded()
 {
     if (m_tcp->state() == TcpState::Error) {
         logEvent(LogEvent::Error, m_tcp->lastError(), LogLink::Tcp);

@@ -86,7 +86,7 @@ void frmRTR::finishDownload(Download &download)
     download.writer->start(*download.file, m_state.receiveBuffer);
 }
 
-void frmRTR::namesFileWritten(const Download &download)
+void frmRTR::onNamesFileWritten(const Download &download)
 {
     const NamesFileWriter &written = *download.writer;
     // A write of the path supersedes one that waited for it; with nothing to write, that one

@@ -38,7 +38,7 @@ void frmRTR::onMakeClicked()
     m_listFilesTicket = m_files->writeFiles(files);
 }
 
-void frmRTR::listFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result)
+void frmRTR::onListFilesWritten(FileWorker::Ticket ticket, const FileWorkResult &result)
 {
     if (ticket != m_listFilesTicket) {
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fileworker.h"
-#include "core/sessionlog.h"
+#include "core/logline.h"
 
 #include <QString>
 

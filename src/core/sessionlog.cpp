@@ -1,7 +1,6 @@
 #include "core/sessionlog.h"
 
 #include "core/filewriter.h"
-#include "core/hexdump.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -12,204 +11,12 @@
 #include <algorithm>
 #include <utility>
 
-QByteArray escapedLogText(QByteArrayView bytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    // Written through a pointer: a flood logs a megabyte of this a second.
-    QByteArray text(4 * bytes.size(), Qt::Uninitialized);
-    char *out = text.data();
-    for (const char ch : bytes) {
-        const auto code = static_cast<unsigned char>(ch);
-        const char escape = ch == '\\'   ? '\\'
-                            : ch == '\r' ? 'r'
-                            : ch == '\n' ? 'n'
-                            : ch == '\t' ? 't'
-                                         : 0;
-        if (escape) {
-            *out++ = '\\';
-            *out++ = escape;
-        } else if (code >= 0x20 && code < 0x7F) {
-            *out++ = ch;
-        } else {
-            *out++ = '\\';
-            *out++ = 'x';
-            *out++ = kDigits[code >> 4];
-            *out++ = kDigits[code & 0xF];
-        }
-    }
-    text.truncate(out - text.data());
-    return text;
-}
-
-std::optional<QByteArray> logTextBytes(QByteArrayView text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch != '\\') {
-            const auto code = static_cast<unsigned char>(ch);
-            if (code < 0x20 || code >= 0x7F) {
-                return std::nullopt;
-            }
-            bytes += ch;
-            continue;
-        }
-        if (++i == text.size()) {
-            return std::nullopt;
-        }
-        switch (text[i]) {
-        case '\\':
-            bytes += '\\';
-            break;
-        case 'r':
-            bytes += '\r';
-            break;
-        case 'n':
-            bytes += '\n';
-            break;
-        case 't':
-            bytes += '\t';
-            break;
-        case 'x': {
-            const auto digit = [&text](qsizetype at) {
-                const char ch = at < text.size() ? text[at] : '\0';
-                return ch >= '0' && ch <= '9'   ? ch - '0'
-                       : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                       : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                                                : -1;
-            };
-            const int high = digit(i + 1);
-            const int low = digit(i + 2);
-            if (high < 0 || low < 0) {
-                return std::nullopt;
-            }
-            bytes += static_cast<char>(high * 16 + low);
-            i += 2;
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
-
 namespace {
 
-constexpr std::pair<LogEvent, const char *> kLogEventNames[] = {
-    {LogEvent::Sent, "sent"},
-    {LogEvent::Received, "received"},
-    {LogEvent::NotLogged, "not logged"},
-    {LogEvent::LogOpened, "log opened"},
-    {LogEvent::Connecting, "connecting"},
-    {LogEvent::Connected, "connected"},
-    {LogEvent::Closed, "closed"},
-    {LogEvent::Error, "error"},
-    {LogEvent::PortOpened, "port opened"},
-    {LogEvent::PortClosed, "port closed"},
-    {LogEvent::PortFailed, "port failed"},
-    {LogEvent::DownloadStarted, "download started"},
-    {LogEvent::DownloadEnded, "download ended"},
-    {LogEvent::FileWritten, "file written"},
-    {LogEvent::FileWaiting, "file waiting"},
-    {LogEvent::FileFailed, "file failed"},
-    {LogEvent::FileKept, "file kept"},
-    {LogEvent::NoFile, "no file"},
-    {LogEvent::Message, "message"},
-};
-
-LogEvent trafficEvent(LogDirection direction)
-{
-    return direction == LogDirection::Sent ? LogEvent::Sent : LogEvent::Received;
-}
-
-} // namespace
-
-QByteArrayView logEventName(LogEvent event)
-{
-    for (const auto &[known, name] : kLogEventNames) {
-        if (known == event) {
-            return name;
-        }
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-std::optional<LogEvent> logEventNamed(QByteArrayView name)
-{
-    for (const auto &[event, known] : kLogEventNames) {
-        if (name == known) {
-            return event;
-        }
-    }
-    return std::nullopt;
-}
-
-QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes)
-{
-    return link.toUtf8() + '\t' + logEventName(trafficEvent(direction)).toByteArray() + '\t' +
-           escapedLogText(bytes) + '\t' + hexDump(bytes);
-}
-
-std::optional<LogRecord> parseLogLine(QByteArrayView line)
-{
-    if (line.endsWith('\n')) {
-        line.chop(1);
-    }
-    if (line.endsWith('\r')) {
-        line.chop(1);
-    }
-    const QList<QByteArray> fields = line.toByteArray().split('\t');
-    if (fields.size() < 3 || fields[0].isEmpty() || fields[1].isEmpty() || fields[2].isEmpty()) {
-        return std::nullopt;
-    }
-    LogRecord record{fields[1], logEventNamed(fields[2]), {}};
-    if (record.event == LogEvent::Sent || record.event == LogEvent::Received) {
-        const std::optional<QByteArray> bytes =
-            fields.size() > 3 ? logTextBytes(fields[3]) : std::nullopt;
-        if (!bytes) {
-            return std::nullopt;
-        }
-        record.bytes = *bytes;
-    } else if (fields.size() > 3) {
-        record.bytes = fields.mid(3).join('\t');
-    }
-    return record;
-}
-
-namespace {
-
-// The local date and time to the millisecond, as each line starts.
-QByteArray lineTime(qint64 msecsSinceEpoch)
-{
-    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-        .toLatin1();
-}
-
-// An event's line: its detail stays one line, and a control character in it (from a folder's
-// name, a reason) is escaped, so that a log shown in a terminal cannot drive it.
-QByteArray eventLine(const QByteArray &time, const QString &link, LogEvent event,
-                     const QString &detail)
-{
-    QByteArray line = time + '\t' + link.toUtf8() + '\t' + logEventName(event).toByteArray();
-    if (!detail.isEmpty()) {
-        line += '\t';
-        for (const char ch : detail.toUtf8()) {
-            const auto code = static_cast<unsigned char>(ch);
-            if (code >= 0x20 && code != 0x7F) {
-                line += ch;
-            } else if (ch == '\n' || ch == '\r' || ch == '\t') {
-                line += ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : "\\t";
-            } else {
-                line += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0').toUpper();
-            }
-        }
-    }
-    return line + '\n';
-}
+// How often the writer looks whether its file is still at its path.
+constexpr qint64 kPathCheckMs = 1000;
+// Received traffic is bounded by the calendar second, and each line's time is made from it.
+constexpr qint64 kSecondMs = 1000;
 
 } // namespace
 
@@ -251,7 +58,7 @@ public:
 private:
     QString appendToFile(const QByteArray &lines)
     {
-        if (m_checked.elapsed() >= 1000) {
+        if (m_checked.elapsed() >= kPathCheckMs) {
             m_checked.restart();
             if (QString why = reopenIfGone(); !why.isEmpty()) {
                 return why;
@@ -429,7 +236,7 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     if (m_notLoggedReceived == 0) {
         // Said when the second is over, even if nothing else comes.
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        QTimer::singleShot(int(1000 - now % 1000) + 1, this, [this] { sayNotLogged(); });
+        QTimer::singleShot(int(kSecondMs - now % kSecondMs) + 1, this, [this] { sayNotLogged(); });
     }
     m_notLoggedReceived += bytes.size();
     m_notLoggedLink = link;
@@ -444,11 +251,11 @@ QByteArray SessionLog::timeText()
 {
     // The local date and time are made once a second; the milliseconds are added to them.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now / 1000 != m_timeSecond) {
-        m_timeSecond = now / 1000;
-        m_timePrefix = lineTime(m_timeSecond * 1000).chopped(4);
+    if (now / kSecondMs != m_timeSecond) {
+        m_timeSecond = now / kSecondMs;
+        m_timePrefix = lineTime(m_timeSecond * kSecondMs).chopped(4);
     }
-    const int millisecond = int(now % 1000);
+    const int millisecond = int(now % kSecondMs);
     return m_timePrefix + '.' + char('0' + millisecond / 100) + char('0' + millisecond / 10 % 10) +
            char('0' + millisecond % 10);
 }

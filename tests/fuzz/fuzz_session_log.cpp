@@ -1,6 +1,6 @@
 // The session log read back: any line, and any bytes as a whole log for the replay, are read
 // without a crash; a traffic line written for any bytes reads back to those bytes.
-#include "core/sessionlog.h"
+#include "core/logline.h"
 #include "simulator/protocol.h"
 
 #include <QBuffer>

@@ -110,14 +110,14 @@ bool connectPanel(const frmRTR &window, const QString &host, quint16 port)
                            5000);
 }
 
-bool downloadsDone(const frmRTR &window)
+bool downloadsDone(frmRTR &window)
 {
     const frmRTR::Internals parts = window.internals();
     return !parts.sourceTimer->isActive() && !parts.destinationTimer->isActive() &&
            !parts.sourceWriter->busy() && !parts.destinationWriter->busy();
 }
 
-void setPortNameRule(const frmRTR &window, PortNameRule rule)
+void setPortNameRule(frmRTR &window, PortNameRule rule)
 {
     window.internals().serial->setPortNameRule(std::move(rule));
 }

@@ -46,9 +46,9 @@ std::unique_ptr<frmRTR> openPanel(const QString &folder,
 bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
 // No names download runs and no names file waits to be written: a run's file is on the disk (or
 // has failed, and the box says so).
-bool downloadsDone(const frmRTR &window);
+bool downloadsDone(frmRTR &window);
 // Points the window's serial control at other devices (a pseudo-terminal).
-void setPortNameRule(const frmRTR &window, PortNameRule rule);
+void setPortNameRule(frmRTR &window, PortNameRule rule);
 
 // What every window test shares: a temporary folder, the window writing its files there, and the
 // controls by name. Each test's init() calls openWindow() and cleanup() closeWindow().

@@ -1,6 +1,6 @@
 #include "protocol.h"
 
-#include "core/sessionlog.h"
+#include "core/logline.h"
 
 #include <cstring>
 #include <utility>

@@ -114,15 +114,15 @@ void listenTcp(Simulator &sim, const QHostAddress &address, std::optional<quint1
                 session->waiting = [socket] { return socket->bytesAvailable(); };
                 session->drop = [socket] { socket->abort(); };
                 QObject::connect(socket, &QTcpSocket::readyRead, &sim,
-                                 [&sim, session] { sim.inputWaiting(session); });
+                                 [&sim, session] { sim.onInputWaiting(session); });
                 // Replies taken: its input may be read again.
                 QObject::connect(socket, &QTcpSocket::bytesWritten, &sim,
-                                 [&sim, session] { sim.repliesTaken(session); });
+                                 [&sim, session] { sim.onRepliesTaken(session); });
                 QObject::connect(socket, &QTcpSocket::disconnected, &sim,
                                  [&sim, tryResume, socket, session] {
                                      // What it sent before leaving is still read and shown.
-                                     sim.received(*session, socket->readAll());
-                                     sim.closed(session);
+                                     sim.onReceived(*session, socket->readAll());
+                                     sim.onClosed(session);
                                      // Its descriptor is free once the socket is gone.
                                      QObject::connect(socket, &QObject::destroyed, &sim, tryResume);
                                      socket->deleteLater();
@@ -151,7 +151,7 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
         QStringLiteral("serial"), [port](const QByteArray &bytes) { port->write(bytes); }, [] {});
     auto take = [&sim, port, session] {
         if (const QByteArray bytes = port->readAll(); !bytes.isEmpty()) {
-            sim.received(*session, bytes);
+            sim.onReceived(*session, bytes);
         }
     };
     auto *arrivals = new ArrivalWatch(port, take); // the port's child
@@ -167,7 +167,7 @@ void openPty(Simulator &sim)
         &sim,
         [&sim, session](const QByteArray &bytes) {
             if (*session) {
-                sim.received(**session, bytes);
+                sim.onReceived(**session, bytes);
             }
         },
         &why);

@@ -39,7 +39,7 @@ std::shared_ptr<Session> Simulator::open(const QString &name, Outbox::Writer wri
     return session;
 }
 
-void Simulator::closed(const std::shared_ptr<Session> &session)
+void Simulator::onClosed(const std::shared_ptr<Session> &session)
 {
     say(QStringLiteral("%1: closed").arg(session->name));
     session->closing = true;
@@ -51,7 +51,7 @@ void Simulator::closed(const std::shared_ptr<Session> &session)
     }
 }
 
-void Simulator::received(Session &session, const QByteArray &bytes)
+void Simulator::onReceived(Session &session, const QByteArray &bytes)
 {
     for (const QByteArray &command : session.reader.feed(bytes)) {
         if (session.closing) {
@@ -93,7 +93,7 @@ QByteArray Simulator::answer(const QByteArray &command)
 }
 
 // The link has input for a turn of its own (or its backlog went down).
-void Simulator::inputWaiting(const std::shared_ptr<Session> &session)
+void Simulator::onInputWaiting(const std::shared_ptr<Session> &session)
 {
     if (!session->queued && !session->closing) {
         session->queued = true;
@@ -106,12 +106,12 @@ void Simulator::inputWaiting(const std::shared_ptr<Session> &session)
 
 // Some of its replies went: below the bound, its input is read again; above it, the client
 // reads, if slowly, and is not dropped for it.
-void Simulator::repliesTaken(const std::shared_ptr<Session> &session)
+void Simulator::onRepliesTaken(const std::shared_ptr<Session> &session)
 {
     if (session->unsent() <= kReadBacklog) {
         session->stalled.invalidate();
         if (session->waiting() > 0) {
-            inputWaiting(session);
+            onInputWaiting(session);
         }
     } else if (session->stalled.isValid()) {
         session->stalled.restart();
@@ -160,7 +160,7 @@ void Simulator::startNoise(double bytesPerSecond, int chunk, const QByteArray &p
 }
 
 // One turn: a slice of each client with input, in order; a client whose replies wait
-// unsent leaves the queue until it takes them (inputWaiting() again).
+// unsent leaves the queue until it takes them (onInputWaiting() again).
 void Simulator::serveTurn()
 {
     const QList<std::shared_ptr<Session>> ready = std::exchange(m_ready, {});
@@ -175,7 +175,7 @@ void Simulator::serveTurn()
             }
             continue;
         }
-        received(*session, session->read(kTurnBytes));
+        onReceived(*session, session->read(kTurnBytes));
         if (!session->closing && session->waiting() > 0) {
             session->queued = true;
             m_ready.append(session);

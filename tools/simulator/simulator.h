@@ -56,19 +56,19 @@ public:
 
     std::shared_ptr<Session> open(const QString &name, Outbox::Writer write, Outbox::Closer close,
                                   std::function<qint64()> unsent = {});
-    void closed(const std::shared_ptr<Session> &session);
-    void received(Session &session, const QByteArray &bytes);
+    void onClosed(const std::shared_ptr<Session> &session);
+    void onReceived(Session &session, const QByteArray &bytes);
     QByteArray answer(const QByteArray &command);
     // The link has input for a turn of its own (or its backlog went down).
-    void inputWaiting(const std::shared_ptr<Session> &session);
+    void onInputWaiting(const std::shared_ptr<Session> &session);
     // Some of its replies went: below the bound, its input is read again; above it, the client
     // reads, if slowly, and is not dropped for it.
-    void repliesTaken(const std::shared_ptr<Session> &session);
+    void onRepliesTaken(const std::shared_ptr<Session> &session);
     void startNoise(double bytesPerSecond, int chunk, const QByteArray &pattern, double seconds);
 
 private:
     // One turn: a slice of each client with input, in order; a client whose replies wait
-    // unsent leaves the queue until it takes them (inputWaiting() again).
+    // unsent leaves the queue until it takes them (onInputWaiting() again).
     void serveTurn();
     // Once a second: how many commands a flooding client sent beyond those printed, and away
     // with a client that has taken none of its replies for too long.

@@ -54,8 +54,16 @@ if [ "$package" = yes ]; then
     fi
     # What the installer writes, for an upgrade and the uninstaller to remove.
     (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g' | sort) >"$build/install-files.txt"
+    # The uninstaller first, so that it carries a version resource of its own: the same script
+    # makes a program that, run once, writes it (signed as it is made); the installer ships it.
+    rm -f "$build/Uninstall.exe"
     (cd "$build" && cpack -G ZIP >/dev/null &&
-        makensis -V2 -DSTAGE="$stage" -DLIST="$build/install-files.txt" "${sign[@]}" installer.nsi)
+        makensis -V2 -DSTAGE="$stage" -DMAKE_UNINSTALLER "${sign[@]}" installer.nsi &&
+        WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 make-uninstaller.exe &&
+        WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w &&
+        [ -f Uninstall.exe ] &&
+        makensis -V2 -DSTAGE="$stage" -DLIST="$build/install-files.txt" \
+            -DUNINSTALLER="$build/Uninstall.exe" "${sign[@]}" installer.nsi)
     # The MSI from the same files. wixl-heat puts the install folder's own files in a folder
     # named ".", which an uninstall leaves behind: they go straight into the install folder.
     msi=$(basename "$(ls "$build"/routerpanel-*-windows-x64.zip)" .zip).msi

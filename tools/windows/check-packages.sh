@@ -86,13 +86,29 @@ verify "$program/rtrpanel.exe"
 [ -f "$documents/Router Panel/Source.txt" ] ||
     fail "the installed panel did not write Source.txt in $documents/Router Panel"
 [ ! -e "$program/Source.txt" ] || fail "the installed panel wrote beside itself"
-wine "$program/Uninstall.exe" /S
+strings -el "$program/Uninstall.exe" | grep -qx "Router Panel uninstaller" &&
+    ! strings -el "$program/Uninstall.exe" | grep -qx "Router Panel installer" ||
+    fail "the uninstaller does not call itself the uninstaller"
+# The quiet uninstall as a deployment tool runs it, from the entry: it returns once it has ended,
+# with its exit code. Its own file, which it cannot remove while it runs, it moves out of the
+# folder (Windows) or has removed at the next restart (Wine, which moves no running program).
+quiet=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
+    /v QuietUninstallString | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+quiet_program=${quiet#\"}
+quiet_program=${quiet_program%%\"*}
+# Split on purpose: Wine joins the words with spaces, which gives the entry's command line.
+# shellcheck disable=SC2086
+[ "$(status_of wine "$quiet_program" ${quiet#*\" })" = 0 ] || fail "the quiet uninstall ($quiet) failed"
+[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$program/rtrctl.exe" ] && [ ! -e "$menu" ] &&
+    ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
+    fail "the quiet uninstall had not ended when it returned"
+wine wineboot --restart
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
-wait_while '[ -e "$program/rtrpanel.exe" ]' 5 || true
-[ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$program/rtrctl.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
+[ ! -e "$program" ] || fail "the quiet uninstall left its folder after a restart"
 [ -f "$documents/Router Panel/Source.txt" ] || fail "the uninstaller removed the operator's files"
 rm -rf "$documents/Router Panel"
-echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled)"
+echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled by the entry's quiet" \
+    "uninstall, which waits)"
 [ -z "${RTR_SIGN_CA:-}" ] ||
     echo "signatures: ok (both programs in the zip and the stage, the installer, its uninstaller)"
 
@@ -224,15 +240,15 @@ grep -qx before "$marker" && [ -f "$menu/Router Panel.lnk" ] &&
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
     fail "the refused upgrade or uninstall changed the install"
 
-# The box answered, the uninstaller closes the panel and removes it (all but itself, which an
-# uninstaller run in place cannot remove).
+# The box answered, the uninstaller closes the panel and removes it.
 xdotool key --window "$(xdotool search --name '^Error$' | head -1)" Return
 wait_while "xdotool search --name '^Error\$' >/dev/null" 15 || fail "the panel's box did not close"
 [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$desk")" = 0 ] ||
     fail "the uninstall over a running panel failed"
 wait_while "kill -0 $panel 2>/dev/null" 15 || fail "the uninstall left the panel running"
 [ ! -e "$program/rtrpanel.exe" ] && [ ! -e "$program/rtrctl.exe" ] && [ ! -e "$menu" ] || fail "the uninstaller left the panel behind"
-rm -rf "$program"
+wine wineboot --restart
+[ ! -e "$program" ] || fail "the uninstaller run in place left its folder after a restart"
 
 # A file that another program holds: an upgrade that cannot replace it fails, and an uninstall
 # that cannot remove it keeps the entry and the shortcuts, so that it can be run again.
