@@ -356,7 +356,9 @@ void TestSessionLog::failedWriteIsToldOnce()
     TRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.constFirst().constFirst().toString(), diskFullReason());
     log->event(QStringLiteral("-"), LogEvent::Message, detail);
-    QTest::qWait(50); // a second report would come by now
+    // Once the writer has taken that line, a second report would be on its way.
+    TRY_COMPARE(log->unwritten(), 0);
+    testsupport::runDueEvents();
     QCOMPARE(failed.size(), 1);
     // Regression: the full disk left half a line, which a replay then refused.
     log.reset();

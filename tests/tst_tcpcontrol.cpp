@@ -74,7 +74,7 @@ void TestTcpControl::refusesSendUnlessConnected()
 {
     QVERIFY(!m_ws->send("x"));
     // While the attempt is under way the socket would buffer the bytes and send them later.
-    m_ws->setRemoteHost(QStringLiteral("localhost"));
+    m_ws->setRemoteHost(QStringLiteral("127.0.0.1"));
     m_ws->connectToRouter();
     QVERIFY(m_ws->state() != TcpState::Connected);
     QVERIFY(!m_ws->send(".RS1\r"));
@@ -108,7 +108,7 @@ void TestTcpControl::failedAttemptsReadError()
     TRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 15000);
     QVERIFY(!m_ws->lastError().isEmpty());
     // The outcome stays until Close.
-    QTest::qWait(50);
+    testsupport::runDueEvents();
     QCOMPARE(m_ws->state(), TcpState::Error);
     m_ws->close();
     QCOMPARE(m_ws->state(), TcpState::Closed);
@@ -149,7 +149,7 @@ void TestTcpControl::peerCloseAfterData()
     QCOMPARE(received, QByteArray("last words\r"));
     QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
     QVERIFY(!m_ws->send("x"));
-    QTest::qWait(50);
+    testsupport::runDueEvents();
     QCOMPARE(m_ws->state(), TcpState::PeerClosing);
 }
 

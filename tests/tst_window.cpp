@@ -757,7 +757,7 @@ void TestWindow::sessionLogOnAFullDisk()
     closeMessageBoxes();
     peer->write("still here");
     TRY_COMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
-    QTest::qWait(50); // time for a second box, which must not come
+    testsupport::runDueEvents(); // a second box would be on its way by now
     QVERIFY(openMessageBoxes().isEmpty());
     m_window->setSessionLog(nullptr);
 }

@@ -242,6 +242,11 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     m_notLoggedLink = link;
 }
 
+qint64 SessionLog::unwritten() const
+{
+    return m_batch.size() + m_queued->load(std::memory_order_relaxed);
+}
+
 void SessionLog::event(const QString &link, LogEvent event, const QString &detail)
 {
     write(eventLine(timeText(), link, event, detail), Weight::Kept);

@@ -47,6 +47,8 @@ public:
 
     void traffic(const QString &link, LogDirection direction, QByteArrayView bytes);
     void event(const QString &link, LogEvent event, const QString &detail = QString());
+    // Bytes not yet written: still to be handed to the writer, or handed and not yet taken.
+    qint64 unwritten() const;
 
 Q_SIGNALS:
     void failed(const QString &reason);

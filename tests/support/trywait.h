@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -16,6 +17,17 @@ template <typename Predicate> void waitUntil(Predicate met, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     while (!met() && !deadline.hasExpired()) {
         QTest::qWait(kTryStepMs);
+    }
+}
+
+// Handles what the event loop has due now: posted and queued events, and sockets with something
+// to say. A check that nothing more comes runs this instead of waiting out a time: what would
+// change the state next is already on its way by then.
+inline void runDueEvents()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
 
