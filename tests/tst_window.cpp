@@ -78,6 +78,7 @@ private Q_SLOTS:
 
 private:
     bool connectTo(quint16 port, QTcpSocket **peer);
+    bool receive(const QByteArray &chunk);
 
     std::unique_ptr<QTcpServer> m_server;
 };
@@ -106,6 +107,18 @@ bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
     }
     return QTest::qWaitFor(
         [this] { return get<QLabel>("lblStat")->text() == QStringLiteral("Connected"); }, 5000);
+}
+
+// Connects to a router that sends `chunk`, and waits until the Receive box shows it.
+bool TestWindow::receive(const QByteArray &chunk)
+{
+    QTcpSocket *peer = nullptr;
+    if (!connectTo(m_server->serverPort(), &peer)) {
+        return false;
+    }
+    peer->write(chunk);
+    return QTest::qWaitFor([&] { return get<ChunkBox>("txtRX")->text() == trafficText(chunk); },
+                           5000);
 }
 
 void TestWindow::boxedCaptionsFitTheirBoxes()
@@ -479,10 +492,7 @@ void TestWindow::labelsShowWhatTheWholeChunkShows()
     // Each label and the box are given only what their areas show of a long chunk, which must
     // look exactly as the whole chunk would.
     QFETCH(QByteArray, chunk);
-    QTcpSocket *peer = nullptr;
-    QVERIFY(connectTo(m_server->serverPort(), &peer));
-    peer->write(chunk);
-    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+    QVERIFY(receive(chunk));
     auto *text = get<QLabel>("lblRX");
     auto *hex = get<QLabel>("lblRXHex");
     const QImage textShown = text->grab().toImage();
@@ -510,10 +520,7 @@ void TestWindow::labelsDrawFromTheTop()
     // its first row, the start of the reply. Each is drawn as the design draws a label: from the
     // top, wrapped where it wraps, cut at the bottom.
     QFETCH(QByteArray, chunk);
-    QTcpSocket *peer = nullptr;
-    QVERIFY(connectTo(m_server->serverPort(), &peer));
-    peer->write(chunk);
-    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+    QVERIFY(receive(chunk));
     for (const char *name : {"lblRX", "lblRXHex"}) {
         auto *label = get<QLabel>(name);
         const QString whole = label == get<QLabel>("lblRX") ? trafficText(chunk)
@@ -547,10 +554,7 @@ void TestWindow::labelsLookTheSameWhenSelectable()
     // draws its text itself the rest of the time: the same picture either way, so that nothing
     // moves when the pointer comes.
     QFETCH(QByteArray, chunk);
-    QTcpSocket *peer = nullptr;
-    QVERIFY(connectTo(m_server->serverPort(), &peer));
-    peer->write(chunk);
-    TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+    QVERIFY(receive(chunk));
     for (const char *name : {"lblRX", "lblRXHex"}) {
         auto *label = get<toolkit::SelectableLabel>(name);
         QVERIFY(!label->selectable());
