@@ -218,8 +218,8 @@ void TestDownload::takeWhileStorageStalls()
 {
     // Regression: the names file was synced on the window's thread, so a take clicked while the
     // disk stalled reached the router only once the disk answered.
-    setSyncDelay(std::chrono::seconds(2));
-    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    holdStorage();
+    const auto restore = qScopeGuard([] { releaseStorage(); });
     connectToRouter();
     click("cmdSrcDownload");
     TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
@@ -228,6 +228,7 @@ void TestDownload::takeWhileStorageStalls()
     TRY_VERIFY(m_router->commands().contains(".SVAB1,1\r"));
     // The take went out while the file still waited on the disk.
     QVERIFY(!fileBytes(m_window->panelState().sourceFile));
+    releaseStorage();
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     QVERIFY(openMessageBoxes().isEmpty());
@@ -324,14 +325,16 @@ void TestDownload::closeWhileTheFileIsWritten()
 {
     // A close while the names file waits on a stalled disk: the window stays until the file is
     // written, and then goes without a word.
-    setSyncDelay(std::chrono::seconds(1));
-    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    holdStorage();
+    const auto restore = qScopeGuard([] { releaseStorage(); });
     connectToRouter();
     click("cmdSrcDownload");
     TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     QVERIFY(m_window->internals().sourceWriter->busy());
     m_window->close();
+    testsupport::runDueEvents();
     QVERIFY(m_window->isVisible());
+    releaseStorage();
     TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     QVERIFY(openMessageBoxes().isEmpty());

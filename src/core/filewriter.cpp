@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 QString temporarySibling(const QString &path)
@@ -67,7 +69,26 @@ void removeLeftoverSiblings(const QString &path)
 
 namespace {
 std::atomic<std::chrono::milliseconds::rep> syncDelayMs{0};
+// Only the file workers wait on these, never the window's thread.
+std::mutex storageHeld;
+std::condition_variable storageLetGo;
+bool storageIsHeld = false;
 } // namespace
+
+void holdStorage()
+{
+    const std::lock_guard lock(storageHeld);
+    storageIsHeld = true;
+}
+
+void releaseStorage()
+{
+    {
+        const std::lock_guard lock(storageHeld);
+        storageIsHeld = false;
+    }
+    storageLetGo.notify_all();
+}
 
 void setSyncDelay(std::chrono::milliseconds delay)
 {
@@ -80,6 +101,8 @@ void waitAsStorageStalls()
     if (const auto ms = syncDelayMs.load(); ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+    std::unique_lock lock(storageHeld);
+    storageLetGo.wait(lock, [] { return !storageIsHeld; });
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)

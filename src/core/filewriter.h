@@ -79,6 +79,10 @@ bool removeUnheldFile(const QString &path);
 // Storage that stalls, for tests and benchmarks: each sync, and each hand-over of lines to the
 // session log's file, first waits this long (0: none).
 void setSyncDelay(std::chrono::milliseconds delay);
+// Storage that stalls until it is let go, for tests that check an order rather than a time: while
+// held, each sync and each hand-over waits.
+void holdStorage();
+void releaseStorage();
 // The system sides call this before each sync, the session log before each write.
 void waitAsStorageStalls();
 

@@ -209,11 +209,11 @@ wait "$panel" || fail "the panel that the upgrade asked to close did not end cle
 # Port 72 (COM72) does not exist: opening it shows a box that waits for the operator. The port
 # button is enabled once the serial mode is on; a click the new window let go by is tried again.
 run_panel --serial-port 72
+box_told() { grep -qF $'\tmessage\t' "$work/panel.log"; }
 for _ in $(seq 30); do
-    grep -qF $'\tmessage\t' "$work/panel.log" && break
     click_control "$work/centres" 'chkCom(1)'
     click_control "$work/centres" cmdPort
-    sleep 0.5
+    wait_while '! box_told' 1 && break
 done
 wait_for_line "$work/panel.log" $'\tmessage\t' 1
 echo before >"$marker"
@@ -311,10 +311,10 @@ wait_for_line "$work/panel.log" $'\tfile written\t' 15
 printf 'Old 2\r\n' >"$names/Source.txt"
 hold_names
 count() { grep -cF -- "$1" "$work/panel.log" || true; }
+started_again() { [ "$(count $'\tdownload started')" -ge 2 ]; }
 for _ in $(seq 30); do
-    [ "$(count $'\tdownload started')" -ge 2 ] && break
     click_control "$work/centres" cmdSrcDownload
-    sleep 0.5
+    wait_while '! started_again' 1 && break
 done
 wait_while '[ "$(count $'"'"'\tfile waiting\t'"'"')" -lt 2 ]' 15 ||
     fail "the second download's names did not wait for the held file"
