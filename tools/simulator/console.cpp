@@ -13,12 +13,12 @@ void say(const QString &line)
 
 void usageError(const QString &why)
 {
-    std::fprintf(stderr, "rtrsim: %s\nTry 'rtrsim --help'.\n", qPrintable(why));
+    std::fprintf(stderr, "%s\nTry 'rtrsim --help'.\n", qPrintable(why));
     std::exit(kUsageError);
 }
 
 void runError(const QString &why)
 {
-    std::fprintf(stderr, "rtrsim: %s\n", qPrintable(why));
+    std::fprintf(stderr, "%s\n", qPrintable(why));
     std::exit(kRunError);
 }

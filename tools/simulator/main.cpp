@@ -18,13 +18,13 @@ ReplayScript readReplay(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        usageError(
-            QStringLiteral("cannot read the session log %1: %2").arg(path, file.errorString()));
+        usageError(QStringLiteral("The session log \"%1\" cannot be read: %2.")
+                       .arg(path, file.errorString()));
     }
     QString why;
     std::optional<ReplayScript> script = ReplayScript::read(file, &why);
     if (!script) {
-        usageError(QStringLiteral("%1: %2").arg(path, why));
+        usageError(QStringLiteral("The session log \"%1\" cannot be replayed: %2.").arg(path, why));
     }
     if (script->cutLastLine()) {
         say(QStringLiteral("replay: the last line of %1 is cut off (its disk filled up as it was "
@@ -40,15 +40,16 @@ QStringList readNames(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        usageError(QStringLiteral("the names file %1 is not a regular file").arg(path));
+        usageError(QStringLiteral("The names file \"%1\" is not a regular file.").arg(path));
     }
     if (info.size() > kMaxNamesFile) {
-        usageError(QStringLiteral("the names file %1 is larger than %2 bytes")
+        usageError(QStringLiteral("The names file \"%1\" is larger than %2 bytes.")
                        .arg(path, QString::number(kMaxNamesFile)));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        runError(QStringLiteral("cannot read the names file %1: %2").arg(path, file.errorString()));
+        runError(QStringLiteral("The names file \"%1\" cannot be read: %2.")
+                     .arg(path, file.errorString()));
     }
     QStringList names;
     for (QByteArray line : file.readAll().split('\n')) {

@@ -16,7 +16,7 @@ int integerOption(const QCommandLineParser &parser, const QCommandLineOption &op
     bool ok = false;
     const int value = parser.value(option).toInt(&ok);
     if (!ok || value < lowest || value > highest) {
-        usageError(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+        usageError(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
                        .arg(option.names().constFirst())
                        .arg(lowest)
                        .arg(highest)
@@ -132,17 +132,17 @@ SimOptions parseSimOptions(const QStringList &arguments)
         parser.showVersion();
     }
     if (!parser.positionalArguments().isEmpty()) {
-        usageError(QStringLiteral("unexpected argument \"%1\"")
+        usageError(QStringLiteral("Unexpected argument \"%1\".")
                        .arg(parser.positionalArguments().constFirst()));
     }
     SimOptions options;
     options.address = QHostAddress(parser.value(address));
     if (options.address.isNull()) {
-        usageError(
-            QStringLiteral("--address takes an IP address, not \"%1\"").arg(parser.value(address)));
+        usageError(QStringLiteral("--address takes an IP address, not \"%1\".")
+                       .arg(parser.value(address)));
     }
     if (parser.isSet(pty) && parser.isSet(serial)) {
-        usageError(QStringLiteral("--pty and --serial cannot be used together"));
+        usageError(QStringLiteral("--pty and --serial cannot be used together."));
     }
     if (parser.isSet(port)) {
         options.port = static_cast<quint16>(integerOption(parser, port, 0, 65535));
@@ -171,7 +171,7 @@ SimOptions parseSimOptions(const QStringList &arguments)
         SimOptions::Noise noise;
         noise.pattern = QByteArray::fromHex(parser.value(noiseData).toLatin1());
         if (noise.pattern.isEmpty()) {
-            usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF"));
+            usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF."));
         }
         noise.bytesPerSecond = integerOption(parser, noiseRate, 1, 1 << 30);
         noise.chunk = integerOption(parser, noiseChunk, 1, 1 << 24);

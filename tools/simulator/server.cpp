@@ -41,7 +41,7 @@ void listenTcp(Simulator &sim, const QHostAddress &address, std::optional<quint1
     if (port) {
         listening = server->listen(address, *port);
         if (!listening) {
-            runError(QStringLiteral("cannot listen on %1:%2: %3")
+            runError(QStringLiteral("Cannot listen on %1:%2: %3.")
                          .arg(address.toString())
                          .arg(*port)
                          .arg(server->errorString()));
@@ -49,7 +49,7 @@ void listenTcp(Simulator &sim, const QHostAddress &address, std::optional<quint1
     } else {
         listening = server->listen(address, kTelnetPort) || server->listen(address, 0);
         if (!listening) {
-            runError(QStringLiteral("cannot listen on %1: %2")
+            runError(QStringLiteral("Cannot listen on %1: %2.")
                          .arg(address.toString(), server->errorString()));
         }
     }
@@ -140,11 +140,11 @@ void openSerial(Simulator &sim, const QString &device, const QString &settingsTe
     }
     auto *port = new QSerialPort(device, &sim);
     if (!port->open(QIODevice::ReadWrite)) {
-        runError(QStringLiteral("cannot open %1: %2").arg(device, port->errorString()));
+        runError(QStringLiteral("Cannot open %1: %2.").arg(device, port->errorString()));
     }
     if (!applyLineSettings(*port, *settings)) {
         runError(
-            QStringLiteral("%1 cannot use %2: %3").arg(device, settingsText, port->errorString()));
+            QStringLiteral("%1 cannot use %2: %3.").arg(device, settingsText, port->errorString()));
     }
     say(QStringLiteral("serial: %1 at %2").arg(device, settingsText));
     auto session = sim.open(

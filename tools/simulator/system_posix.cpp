@@ -32,7 +32,7 @@ openPseudoTerminal(QObject *owner, std::function<void(const QByteArray &)> recei
 {
     const std::optional<PseudoTerminalPair> pair = openRawPseudoTerminal(why);
     if (!pair) {
-        *why = QStringLiteral("cannot create a pseudo-terminal: %1").arg(*why);
+        *why = QStringLiteral("Cannot create a pseudo-terminal: %1.").arg(*why);
         return std::nullopt;
     }
     const int master = pair->master;
