@@ -59,6 +59,16 @@ portable=$(ls -d "$work"/portable/routerpanel-*)
 "$here/drive-panel.sh" "$portable/rtrpanel.exe"
 [ "$(od -An -c "$portable/Source.txt" | tr -s ' ')" = " C a m e r a 1 \r \n" ] ||
     fail "the portable panel did not write Source.txt beside itself"
+# Started from a console, the GUI program answers there: its version, and a bad value's sentence.
+from_console() {
+    WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all timeout 60 /usr/lib/wine/wine64 cmd /c \
+        "Z:${portable//\//\\}\\rtrpanel.exe $*" </dev/null 2>&1 | tr -d '\r'
+}
+version=$(basename "$zip" -windows-x64.zip)
+[ "$(from_console --version)" = "rtrpanel ${version#routerpanel-}" ] ||
+    fail "rtrpanel.exe --version printed nothing in the console it was started from"
+from_console --port x | grep -qF -- '--port takes a whole number from 1 to 65535, not "x".' ||
+    fail "rtrpanel.exe with a bad value said nothing in the console it was started from"
 echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files, $(du -m --apparent-size "$zip" | cut -f1) MB;" \
     "installer $(du -m --apparent-size "$installer" | cut -f1) MB)"
 
