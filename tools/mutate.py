@@ -16,6 +16,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 from pathlib import Path
@@ -24,6 +25,8 @@ ROOT = Path(__file__).resolve().parent.parent
 WORK = ROOT / "build-mutate"
 TREE = WORK / "tree"
 BUILD = WORK / "build"
+# The suite takes well under a minute: past this a mutant has it waiting for something.
+SUITE_SECONDS = 180
 
 # (name, pattern, replacement): each match in a line is one mutant.
 OPERATORS = [
@@ -76,10 +79,15 @@ def sources(paths):
 
 
 def run(command, cwd, timeout):
+    """The command's exit status; -1 when it ran past timeout seconds (it and all it started are
+    ended then: a fault can make a test wait for a box nobody answers)."""
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
     try:
-        return subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=timeout).returncode
+        return process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
         return -1
 
 
@@ -112,12 +120,12 @@ def main():
         return 2
     test = [str(ROOT / "tools/loopback-only.sh"), "ctest", "--test-dir", str(BUILD),
             "-j", str(os.cpu_count()), "--stop-on-failure", "--timeout", "120"]
-    if run(test, ROOT, 1800) != 0:
+    if run(test, ROOT, SUITE_SECONDS) != 0:
         print("mutate: the unmutated tree fails its tests", file=sys.stderr)
         return 2
 
     survivors = []
-    counts = {"killed": 0, "survived": 0, "did not build": 0}
+    counts = {"killed": 0, "killed (the suite hung)": 0, "survived": 0, "did not build": 0}
     for index, (file, number, name, original, mutated) in enumerate(planned, 1):
         target = TREE / file
         saved = target.read_text(encoding="utf-8")
@@ -127,11 +135,14 @@ def main():
         try:
             if run(["cmake", "--build", str(BUILD), "-j", str(os.cpu_count())], ROOT, 1800) != 0:
                 outcome = "did not build"
-            elif run(test, ROOT, 1800) == 0:
-                outcome = "survived"
-                survivors.append(f"{file}:{number}: {name}: {original.strip()} -> {mutated.strip()}")
             else:
-                outcome = "killed"
+                status = run(test, ROOT, SUITE_SECONDS)
+                if status == 0:
+                    outcome = "survived"
+                    survivors.append(
+                        f"{file}:{number}: {name}: {original.strip()} -> {mutated.strip()}")
+                else:
+                    outcome = "killed" if status > 0 else "killed (the suite hung)"
         finally:
             target.write_text(saved, encoding="utf-8")
         counts[outcome] += 1
@@ -141,9 +152,10 @@ def main():
     print()
     for survivor in survivors:
         print(survivor)
-    tried = counts["killed"] + counts["survived"]
-    print(f"{counts['killed']} of {tried} mutants caught, {counts['survived']} survived, "
-          f"{counts['did not build']} did not build")
+    caught = counts["killed"] + counts["killed (the suite hung)"]
+    print(f"{caught} of {caught + counts['survived']} mutants caught "
+          f"({counts['killed (the suite hung)']} by a suite that hung), "
+          f"{counts['survived']} survived, {counts['did not build']} did not build")
     return 0
 
 

@@ -130,13 +130,35 @@ void PanelTest::openWindow(const QString &folder, const MonitorIntervals &interv
     }
     m_window = openPanel(folder.isEmpty() ? m_dir->path() : folder, intervals);
     QVERIFY(m_window);
+    watchForUnansweredBoxes();
+}
+
+void PanelTest::watchForUnansweredBoxes()
+{
+    constexpr int kUnansweredMs = 10000; // tests answer theirs within milliseconds
+    m_unanswered.clear();
+    m_boxWatch.disconnect();
+    connect(&m_boxWatch, &QTimer::timeout, this, [this] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box != m_openBox) {
+            m_openBox = box;
+            m_openFor.start();
+        } else if (box && m_openFor.elapsed() > kUnansweredMs) {
+            m_unanswered.append(box->text());
+            box->done(QMessageBox::Ok);
+        }
+    });
+    m_boxWatch.start(100);
 }
 
 void PanelTest::closeWindow()
 {
+    m_boxWatch.stop();
     closeMessageBoxes();
     m_window.reset();
     m_dir.reset();
+    QVERIFY2(m_unanswered.isEmpty(),
+             qPrintable(QStringLiteral("a box nobody answered: ") + m_unanswered.join(u'|')));
 }
 
 void PanelTest::click(const char *name) const

@@ -4,8 +4,12 @@
 #include "links/portnames.h"
 #include "linksupport.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The panel's window under test: opening it, reaching its controls by name, its message boxes.
 namespace testsupport {
@@ -68,6 +72,16 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<frmRTR> m_window;
+
+private:
+    void watchForUnansweredBoxes();
+
+    // A modal box that nobody answers would hold the test until the runner ends it: one still open
+    // after a while is closed, and the test fails with its text.
+    QTimer m_boxWatch;
+    QPointer<QMessageBox> m_openBox;
+    QElapsedTimer m_openFor;
+    QStringList m_unanswered;
 };
 
 } // namespace testsupport
