@@ -231,6 +231,10 @@ void TestKeyboard::trafficLabelsSelectAndCopy()
     QTest::mouseRelease(hex, Qt::LeftButton, {}, QPoint(hex->width() - 2, hex->height() - 2));
     QCOMPARE(hex->selectedText(), shown);
     QCOMPARE(focused(), hex);
+    // The pointer goes on to Ctrl+C elsewhere: the label keeps the keyboard and the selection.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(hex, &leave);
+    QCOMPARE(hex->selectedText(), shown);
     QGuiApplication::clipboard()->clear();
     key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), shown);

@@ -73,6 +73,12 @@ void TestRtrctl::takesFileSentInOrder()
         runCtl(at(router, {QStringLiteral("takes"), QStringLiteral("-")}), routes);
     QCOMPARE(outcome.code, 0);
     TRY_COMPARE(router.commands(), (QByteArrayList{".SVAB10,5\r", ".SVA11,6\r", ".SG12,7\r"}));
+    // A file with no take in it is done at once, having sent nothing.
+    FakeRouter idle;
+    const Outcome none = runCtl(at(idle, {QStringLiteral("takes"), QStringLiteral("-")}),
+                                "# nothing tonight\r\n\r\n");
+    QCOMPARE(none.code, 0);
+    QVERIFY(idle.commands().isEmpty());
 }
 
 void TestRtrctl::badInputSendsNothing_data()

@@ -1,5 +1,6 @@
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
+#include "app/icon.h"
 #include "app/toolkit.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void sessionLogOnAFullDisk();
     void filesFolderMadeOnFirstWrite();
     void presetsReachTheWindow();
+    void iconEdgesAreSmooth();
 
 private:
     bool connectTo(quint16 port, QTcpSocket **peer);
@@ -798,6 +801,21 @@ void TestWindow::presetsReachTheWindow()
     QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("10.1.2.3"));
     QCOMPARE(get<QLineEdit>("txtPort")->text(), QStringLiteral("5023"));
     QCOMPARE(get<QComboBox>("cmbPort")->currentText(), QStringLiteral("52"));
+}
+
+void TestWindow::iconEdgesAreSmooth()
+{
+    // The window's, the menu's and the installer's icon: its rounded corners and lines are drawn
+    // smoothly, with pixels between the colours, not in steps.
+    for (int size : {16, 32, 256}) {
+        const QImage icon = iconImage(size);
+        QSet<int> alphas;
+        for (int x = 0; x < size / 4; ++x) {
+            alphas.insert(qAlpha(icon.pixel(x, x)));
+        }
+        QVERIFY2(std::any_of(alphas.begin(), alphas.end(), [](int a) { return a > 0 && a < 255; }),
+                 qPrintable(QString::number(size)));
+    }
 }
 
 QTEST_MAIN(TestWindow)
