@@ -21,6 +21,8 @@ private Q_SLOTS:
     void commandsAcrossReads_data();
     void commandsAcrossReads();
     void printedCommandsAreBounded();
+    void printedCommandsAreEscaped_data();
+    void printedCommandsAreEscaped();
     void answers_data();
     void answers();
     void takeRecordsCrosspoints();
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void replayAnswersInTurn();
     void windowsManifests();
     void unreadableReplayRefused();
+    void printsWhatItReceives();
     void abusiveClientsDoNotStallOthers();
     void outOfDescriptorsWaits();
 };
@@ -70,7 +73,30 @@ void TestSimulator::printedCommandsAreBounded()
     const QString shown = describeBytes(QByteArray(50'000, 'a'));
     QVERIFY2(shown.size() < 400, qPrintable(shown));
     QVERIFY(shown.endsWith(QStringLiteral("(50000 bytes in all)")));
-    QCOMPARE(describeBytes(".RS1\r"), QStringLiteral("\".RS1\\r\"  2E 52 53 31 0D"));
+}
+
+void TestSimulator::printedCommandsAreEscaped_data()
+{
+    // What a terminal shows of a command is its text: a byte that is no printable ASCII, and the
+    // backslash that escapes start with, is shown as an escape.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("take") << QByteArray(".RS1\r") << QStringLiteral("\".RS1\\r\"  2E 52 53 31 0D");
+    QTest::newRow("delete") << QByteArray("a\x7F"
+                                          "b")
+                            << QStringLiteral("\"a\\x7fb\"  61 7F 62");
+    QTest::newRow("high bytes") << QByteArray("\x80\xFF")
+                                << QStringLiteral("\"\\x80\\xff\"  80 FF");
+    QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("\"a\\x5cb\"  61 5C 62");
+    QTest::newRow("controls") << QByteArray("\t\0\n", 3)
+                              << QStringLiteral("\"\\x09\\x00\\n\"  09 00 0A");
+}
+
+void TestSimulator::printedCommandsAreEscaped()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, shown);
+    QCOMPARE(describeBytes(command), shown);
 }
 
 void TestSimulator::answers_data()
@@ -257,6 +283,21 @@ QTcpSocket *client(quint16 port, QObject *parent)
 }
 
 } // namespace
+
+void TestSimulator::printsWhatItReceives()
+{
+    // What a developer watches the simulator for: each command, as text and hex, and each
+    // crosspoint it changes.
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start({}));
+    QObject owner;
+    QTcpSocket *panel = client(sim.port(), &owner);
+    panel->write(".SVA10,5\r");
+    TRY_VERIFY(panel->bytesAvailable() > 0);
+    QVERIFY(
+        sim.output().contains(QStringLiteral(" <- \".SVA10,5\\r\"  2E 53 56 41 31 30 2C 35 0D\n")));
+    QVERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5\n")));
+}
 
 void TestSimulator::abusiveClientsDoNotStallOthers()
 {

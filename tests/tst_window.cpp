@@ -78,6 +78,7 @@ private Q_SLOTS:
     void filesFolderMadeOnFirstWrite();
     void presetsReachTheWindow();
     void iconEdgesAreSmooth();
+    void progressBarShowsNoFigure();
 
 private:
     bool connectTo(quint16 port, QTcpSocket **peer);
@@ -816,6 +817,23 @@ void TestWindow::iconEdgesAreSmooth()
         QVERIFY2(std::any_of(alphas.begin(), alphas.end(), [](int a) { return a > 0 && a < 255; }),
                  qPrintable(QString::number(size)));
     }
+}
+
+void TestWindow::progressBarShowsNoFigure()
+{
+    // The design's bar shows no percentage: before Make it is an empty groove, not "0%".
+    auto *bar = get<QProgressBar>("progBar");
+    QCOMPARE(bar->value(), 0);
+    const QImage shown = bar->grab().toImage();
+    const QRect inside = QRect(QPoint(0, 0), shown.size()).adjusted(3, 3, -3, -3);
+    const QRgb face = shown.pixel(inside.topLeft());
+    int other = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            other += shown.pixel(x, y) != face;
+        }
+    }
+    QCOMPARE(other, 0);
 }
 
 QTEST_MAIN(TestWindow)
