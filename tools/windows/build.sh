@@ -60,7 +60,6 @@ if [ "$package" = yes ]; then
     (cd "$build" && cpack -G ZIP >/dev/null &&
         makensis -V2 -DSTAGE="$stage" -DMAKE_UNINSTALLER "${sign[@]}" installer.nsi &&
         WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 make-uninstaller.exe &&
-        WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w &&
         [ -f Uninstall.exe ] &&
         makensis -V2 -DSTAGE="$stage" -DLIST="$build/install-files.txt" \
             -DUNINSTALLER="$build/Uninstall.exe" "${sign[@]}" installer.nsi)
