@@ -121,7 +121,8 @@ def main():
     test = [str(ROOT / "tools/loopback-only.sh"), "ctest", "--test-dir", str(BUILD),
             "-j", str(os.cpu_count()), "--stop-on-failure", "--timeout", "120"]
     if run(test, ROOT, SUITE_SECONDS) != 0:
-        print("mutate: the unmutated tree fails its tests", file=sys.stderr)
+        print(f"mutate: the unmutated tree fails its tests (see {BUILD}/Testing/Temporary/"
+              "LastTest.log)", file=sys.stderr)
         return 2
 
     survivors = []
