@@ -1,8 +1,7 @@
 #include "panelsupport.h"
 
-#include "app/look.h"
-
 #include "app/frmrtr.h"
+#include "app/look.h"
 #include "links/serialcontrol.h"
 
 #include <QAbstractButton>
