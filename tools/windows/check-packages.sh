@@ -86,7 +86,7 @@ WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
     fail "the installer did not put the panel in $program"
 [ -f "$menu/Router Panel.lnk" ] || fail "the installer made no Start-menu shortcut"
 for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString VersionMajor \
-    VersionMinor HelpLink; do
+    VersionMinor HelpLink URLInfoAbout; do
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
         /v "$value" | grep -q "$value" || fail "the uninstall entry has no $value"
 done
