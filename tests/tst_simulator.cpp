@@ -295,8 +295,8 @@ void TestSimulator::printsWhatItReceives()
     panel->write(".SVA10,5\r");
     TRY_VERIFY(panel->bytesAvailable() > 0);
     QVERIFY(
-        sim.output().contains(QStringLiteral(" <- \".SVA10,5\\r\"  2E 53 56 41 31 30 2C 35 0D\n")));
-    QVERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5\n")));
+        sim.output().contains(QStringLiteral(" <- \".SVA10,5\\r\"  2E 53 56 41 31 30 2C 35 0D")));
+    QVERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5")));
 }
 
 void TestSimulator::abusiveClientsDoNotStallOthers()

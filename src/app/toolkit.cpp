@@ -169,6 +169,8 @@ void SelectableLabel::drawText(QPainter &painter) const
             break;
         }
         line.setLineWidth(area.width());
+        // The document spaces its lines by the font's leading too (none in most fonts here).
+        line.setLeadingIncluded(true);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
