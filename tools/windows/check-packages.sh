@@ -67,7 +67,8 @@ from_console() {
 version=$(basename "$zip" -windows-x64.zip)
 [ "$(from_console --version)" = "rtrpanel ${version#routerpanel-}" ] ||
     fail "rtrpanel.exe --version printed nothing in the console it was started from"
-from_console --port x | grep -qF -- '--port takes a whole number from 1 to 65535, not "x".' ||
+said=$(from_console --port x || true) # exit code 2, the bad value's
+grep -qF -- '--port takes a whole number from 1 to 65535, not "x".' <<<"$said" ||
     fail "rtrpanel.exe with a bad value said nothing in the console it was started from"
 echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files, $(du -m --apparent-size "$zip" | cut -f1) MB;" \
     "installer $(du -m --apparent-size "$installer" | cut -f1) MB)"
