@@ -109,6 +109,12 @@ ChunkBox::ChunkBox(QWidget *parent) : QWidget(parent)
     toolkit::markOpaqueInClassicStyle(this);
 }
 
+QRect ChunkBox::textFace() const
+{
+    // The text and the focus mark around it, inside the frame.
+    return textArea().adjusted(-1, -1, 1, 1);
+}
+
 QRect ChunkBox::textArea() const
 {
     const QStyleOptionFrame panel = panelOption(this);
@@ -123,7 +129,7 @@ void ChunkBox::setText(const QString &text)
     }
     m_text = text;
     // The frame stays as it is: drawing it again cost more than the text.
-    update(textArea().adjusted(-1, -1, 1, 1));
+    update(textFace());
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, m_text);
         QAccessible::updateAccessibility(&changed);
@@ -135,10 +141,9 @@ void ChunkBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect area = textArea();
-    // The text and the focus mark around it, inside the frame's face.
-    const QRect inner = area.adjusted(-1, -1, 1, 1);
-    if (inner.contains(event->rect())) {
-        painter.fillRect(inner, palette().brush(QPalette::Base));
+    const QRect face = textFace();
+    if (face.contains(event->rect())) {
+        painter.fillRect(face, palette().brush(QPalette::Base));
     } else {
         const QStyleOptionFrame panel = panelOption(this);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
@@ -160,7 +165,7 @@ void ChunkBox::paintEvent(QPaintEvent *event)
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = area.adjusted(-1, -1, 1, 1);
+        focus.rect = face;
         focus.backgroundColor = palette().color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }

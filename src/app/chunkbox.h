@@ -29,8 +29,9 @@ protected:
 
 private:
     void copy() const;
-    // Where the text is drawn, inside the frame.
+    // Where the text is drawn, inside the frame; with the band of its focus mark around it.
     QRect textArea() const;
+    QRect textFace() const;
 
     QString m_text;
 };

@@ -14,9 +14,10 @@ namespace {
 // redraws is wasted, and the newest chunk still shows within a frame or two of its arrival.
 constexpr qint64 kTrafficUpdateMs = 40;
 
-QByteArrayView firstOf(QByteArrayView bytes, qsizetype bound)
+// A chunk up to the bound: shared, not copied, when it is within it (it nearly always is).
+QByteArray firstOf(const QByteArray &bytes, qsizetype bound)
 {
-    return bytes.first(qMin(bytes.size(), bound));
+    return bytes.size() <= bound ? bytes : bytes.first(bound);
 }
 
 // Measured once: the labels' font does not change, and measuring it cost more than the rest of
@@ -32,17 +33,6 @@ const DumpWidths &dumpWidthsFor(const QFont &font)
     return *measured;
 }
 
-// Each traffic label is given only what its area shows of a chunk (visibletext.h).
-void showTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
-                 QByteArrayView whole)
-{
-    textLabel->setText(visibleLines(wholeText, QFontMetricsF(textLabel->font()),
-                                    textLabel->contentsRect().size()));
-    const qsizetype dumped =
-        dumpBytesFilling(whole, dumpWidthsFor(hexLabel->font()), hexLabel->contentsRect().size());
-    hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
-}
-
 // What a screen reader reads of a pair of traffic labels: a label that shows less than the whole
 // chunk is read out whole (the text box and these names hold it up to the box's bound).
 void nameTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
@@ -54,29 +44,36 @@ void nameTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
     hexLabel->setAccessibleName(hexLabel->text().size() < wholeHex.size() ? wholeHex : QString());
 }
 
+// Each traffic label is given only what its area shows of a chunk (visibletext.h), and named
+// for a screen reader when one listens. Returns the whole chunk's text.
+QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole, bool named)
+{
+    const QString wholeText = trafficText(whole);
+    textLabel->setText(visibleLines(wholeText, QFontMetricsF(textLabel->font()),
+                                    textLabel->contentsRect().size()));
+    const qsizetype dumped =
+        dumpBytesFilling(whole, dumpWidthsFor(hexLabel->font()), hexLabel->contentsRect().size());
+    hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
+    if (named) {
+        nameTraffic(textLabel, hexLabel, wholeText, whole);
+    }
+    return wholeText;
+}
+
 } // namespace
 
 void frmRTR::showTransmitted(const QByteArray &text)
 {
-    m_sentShown = firstOf(text, kWholeChunkBound).toByteArray();
-    const QString wholeText = trafficText(m_sentShown);
-    showTraffic(lblTX, lblTXHex, wholeText, m_sentShown);
-    if (m_screenReader.listening()) {
-        nameTraffic(lblTX, lblTXHex, wholeText, m_sentShown);
-    }
+    m_sentShown = firstOf(text, kWholeChunkBound);
+    showTraffic(lblTX, lblTXHex, m_sentShown, m_screenReader.listening());
 }
 
 void frmRTR::showReceived(const QByteArray &text)
 {
     m_arrivalShow->stop();
     m_arrivalDue.clear();
-    m_receivedOnShow = firstOf(text, kWholeChunkBound).toByteArray();
-    const QString wholeText = trafficText(m_receivedOnShow);
-    showTraffic(lblRX, lblRXHex, wholeText, m_receivedOnShow);
-    if (m_screenReader.listening()) {
-        nameTraffic(lblRX, lblRXHex, wholeText, m_receivedOnShow);
-    }
-    txtRX->setText(wholeText);
+    m_receivedOnShow = firstOf(text, kWholeChunkBound);
+    txtRX->setText(showTraffic(lblRX, lblRXHex, m_receivedOnShow, m_screenReader.listening()));
     m_receivedShown.start();
 }
 

@@ -72,7 +72,8 @@ std::atomic<std::chrono::milliseconds::rep> syncDelayMs{0};
 // Only the file workers wait on these, never the window's thread.
 std::mutex storageHeld;
 std::condition_variable storageLetGo;
-bool storageIsHeld = false;
+// Read without the lock first: every sync asks, and storage is held only in tests.
+std::atomic_bool storageIsHeld{false};
 } // namespace
 
 void holdStorage()
@@ -101,8 +102,10 @@ void waitAsStorageStalls()
     if (const auto ms = syncDelayMs.load(); ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    std::unique_lock lock(storageHeld);
-    storageLetGo.wait(lock, [] { return !storageIsHeld; });
+    if (storageIsHeld) {
+        std::unique_lock lock(storageHeld);
+        storageLetGo.wait(lock, [] { return !storageIsHeld; });
+    }
 }
 
 bool writeFileAtomically(const QString &path, QByteArrayView data, QString *error)
