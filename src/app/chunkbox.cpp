@@ -112,14 +112,21 @@ ChunkBox::ChunkBox(QWidget *parent) : QWidget(parent)
 QRect ChunkBox::textFace() const
 {
     // The text and the focus mark around it, inside the frame.
-    return textArea().adjusted(-1, -1, 1, 1);
+    return m_textArea.adjusted(-1, -1, 1, 1);
 }
 
-QRect ChunkBox::textArea() const
+void ChunkBox::placeText()
 {
     const QStyleOptionFrame panel = panelOption(this);
-    QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    return area.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+    const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+    m_textArea =
+        area.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+}
+
+void ChunkBox::resizeEvent(QResizeEvent *event)
+{
+    placeText();
+    QWidget::resizeEvent(event);
 }
 
 void ChunkBox::setText(const QString &text)
@@ -140,13 +147,16 @@ void ChunkBox::setText(const QString &text)
 void ChunkBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QRect area = textArea();
+    const QRect &area = m_textArea;
     const QRect face = textFace();
     if (face.contains(event->rect())) {
         painter.fillRect(face, palette().brush(QPalette::Base));
     } else {
         const QStyleOptionFrame panel = panelOption(this);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        // A glyph's ink may stand out of the text area: none outside the face, which the next
+        // text repaints alone.
+        painter.setClipRect(face);
     }
     QString shown = m_text.first(charactersReaching(m_text, QFontMetricsF(font()), area.width()));
     // Control characters show as spaces, as in a line edit.
@@ -156,11 +166,9 @@ void ChunkBox::paintEvent(QPaintEvent *event)
             ch = u' ';
         }
     }
-    painter.save();
-    painter.setClipRect(area);
+    // drawText() cuts a text that leaves the area at its edge.
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    painter.restore();
     // There is no text cursor to show the keyboard is here: a focus mark does.
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
@@ -175,6 +183,7 @@ void ChunkBox::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::StyleChange) {
         toolkit::markOpaqueInClassicStyle(this);
+        placeText();
     }
     QWidget::changeEvent(event);
 }

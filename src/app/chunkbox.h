@@ -25,13 +25,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void copy() const;
-    // Where the text is drawn, inside the frame; with the band of its focus mark around it.
-    QRect textArea() const;
+    // Where the text is drawn, inside the frame (placed again when the size or style changes);
+    // with the band of its focus mark around it.
+    void placeText();
     QRect textFace() const;
 
     QString m_text;
+    QRect m_textArea;
 };

@@ -156,13 +156,25 @@ void buildControls(QWidget *form, FormControls &controls)
         Q_ASSERT(container);
         QWidget *widget = create(design, container);
         widget->setObjectName(QLatin1String(design.name));
+        const bool showsTraffic =
+            design.style.testFlag(S::Selectable) || design.slot.kind == K::ChunkBox;
+        QFont font = fontFor(design.style);
+        // Traffic is shown character for character: no ligature joins two of a router's bytes
+        // into one glyph. Unshaped text is also far cheaper to lay out 25 times a second.
+        if (showsTraffic) {
+            font.setStyleStrategy(QFont::PreferNoShaping);
+        }
         // A font already inherited is not set again: setting one makes a list build its popup.
-        if (const QFont font = fontFor(design.style); font != container->font()) {
+        if (font != container->font()) {
             widget->setFont(font);
         }
         colour(widget, design.style);
         widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
                             toolkit::px(design.width), toolkit::px(design.height));
+        // A label of fixed size asks nothing of its frame's layout for each new text.
+        if (showsTraffic) {
+            widget->setFixedSize(widget->size());
+        }
         widget->setEnabled(!design.style.testFlag(S::Disabled));
         if (design.slot.kind == K::Label && design.style.testFlag(S::Border)) {
             fitBoxedCaption(static_cast<QLabel *>(widget));

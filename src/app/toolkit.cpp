@@ -80,6 +80,17 @@ SelectableLabel::SelectableLabel(const QString &text, QWidget *parent) : QLabel(
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::ClickFocus);
+    // It paints its background itself, as the window would behind it: that costs one painter a
+    // new text, not two.
+    markOpaqueInClassicStyle(this);
+}
+
+void SelectableLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange) {
+        markOpaqueInClassicStyle(this);
+    }
+    QLabel::changeEvent(event);
 }
 
 void SelectableLabel::setSelectable(bool selectable)
@@ -160,6 +171,8 @@ void SelectableLabel::drawText(QPainter &painter) const
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
     layout.setTextOption(option);
+    // Keeps the glyphs that breaking the lines shaped, for drawing them.
+    layout.setCacheEnabled(true);
     const QRect area = contentsRect();
     layout.beginLayout();
     // Lines below the area are not made: a line made is drawn, where it was put or at the top.
@@ -184,11 +197,19 @@ void SelectableLabel::paintEvent(QPaintEvent *event)
     // Only the traffic labels' own form (no frame, no margin, from the top left) is drawn here.
     const bool plain =
         frameWidth() == 0 && margin() == 0 && alignment() == (Qt::AlignLeft | Qt::AlignTop);
-    if (selectable() || !plain) {
+    const bool drawnHere = plain && !selectable();
+    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!drawnHere) {
+        if (opaque) {
+            QPainter(this).fillRect(event->rect(), palette().brush(QPalette::Window));
+        }
         QLabel::paintEvent(event);
     }
     QPainter painter(this);
-    if (!selectable() && plain) {
+    if (drawnHere) {
+        if (opaque) {
+            painter.fillRect(event->rect(), palette().brush(QPalette::Window));
+        }
         drawText(painter);
     }
     if (!hasFocus()) {
