@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,6 +70,9 @@ private Q_SLOTS:
     void labelsLookTheSameWhenSelectable_data();
     void labelsLookTheSameWhenSelectable();
     void trafficUpdatesRepaintOnlyTheAreas();
+    void trafficLabelsShowTheWindowBehindThem();
+    void trafficAreasShowWhatTheyPaint();
+    void trafficShownCharacterForCharacter();
     void nextChunkShownAfterALongOne();
     void chunkDueAtClearReachesTheBox();
     void tricklingRouterShownAtScreenRate();
@@ -604,6 +609,82 @@ void TestWindow::trafficUpdatesRepaintOnlyTheAreas()
     peer->write("Camera 1\r\n");
     TRY_VERIFY(area.paints > 0);
     QCOMPARE(frames.paints, 0);
+}
+
+void TestWindow::trafficLabelsShowTheWindowBehindThem()
+{
+    // A traffic label paints its background itself, so that a new text repaints the label alone:
+    // in the colour the window paints behind it.
+    QWidget *form = get<QWidget>("Frame3")->parentWidget();
+    for (const char *name : {"lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
+        auto *label = get<QLabel>(name);
+        QVERIFY(label->text().isEmpty());
+        const QRect at(label->mapTo(form, QPoint()), label->size());
+        const QImage shown = form->grab(at).toImage();
+        label->hide();
+        const QImage behind = form->grab(at).toImage();
+        label->show();
+        QCOMPARE(shown, behind);
+    }
+}
+
+// What the screen shows of a widget: the window's backing store as last painted, where it is an
+// image (it is on every platform the tests run on).
+static QImage onScreen(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    const QPaintDevice *device = window->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image) {
+        return {};
+    }
+    const auto *store = static_cast<const QImage *>(device);
+    const qreal ratio = store->devicePixelRatio();
+    const QRect at(widget->mapTo(window, QPoint()) * ratio, widget->size() * ratio);
+    QImage part = store->copy(at).convertToFormat(QImage::Format_RGB32);
+    part.setDevicePixelRatio(ratio);
+    return part;
+}
+
+void TestWindow::trafficAreasShowWhatTheyPaint()
+{
+    // A new chunk repaints the traffic areas in part (the Receive box its text alone): after each
+    // one the screen must show what painting the frame afresh gives, nothing left of the last.
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QWidget *frame = get<QWidget>("Frame18");
+    QWidget *form = get<QWidget>("Frame3")->parentWidget();
+    const QRect at(frame->mapTo(form, QPoint()), frame->size());
+    const auto painted = [&] {
+        return form->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    if (onScreen(frame).isNull()) {
+        QSKIP("this platform's backing store is no image to read");
+    }
+    // Longer than every area, then short ones, with a glyph whose ink stands out to the left.
+    const QByteArrayList chunks = {QByteArray(3000, 'W') + "\r\n" + QByteArray(300, '@'), "j",
+                                   "Camera 1\r\n", QByteArray("\x01\x02 f", 4), "jW"};
+    for (const QByteArray &chunk : chunks) {
+        peer->write(chunk);
+        TRY_COMPARE(get<ChunkBox>("txtRX")->text(), trafficText(chunk));
+        TRY_COMPARE(onScreen(frame), painted());
+    }
+}
+
+void TestWindow::trafficShownCharacterForCharacter()
+{
+    // Each byte a router sent shows as a character of its own: no ligature joins "f" and "i".
+    for (const char *name : {"lblTX", "lblTXHex", "lblRX", "lblRXHex", "txtRX"}) {
+        QTextLayout layout(QStringLiteral("fi ffl fj"), get<QWidget>(name)->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            glyphs += run.glyphIndexes().size();
+        }
+        QCOMPARE(glyphs, 9);
+    }
 }
 
 void TestWindow::nextChunkShownAfterALongOne()
