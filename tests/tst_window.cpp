@@ -614,7 +614,11 @@ void TestWindow::trafficUpdatesRepaintOnlyTheAreas()
 void TestWindow::trafficLabelsShowTheWindowBehindThem()
 {
     // A traffic label paints its background itself, so that a new text repaints the label alone:
-    // in the colour the window paints behind it.
+    // in the colour the window paints behind it, also where a desktop's palette gives buttons'
+    // faces another colour than windows.
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Window).darker(120));
+    m_window->setPalette(palette);
     QWidget *form = get<QWidget>("Frame3")->parentWidget();
     for (const char *name : {"lblTX", "lblTXHex", "lblRX", "lblRXHex"}) {
         auto *label = get<QLabel>(name);

@@ -171,9 +171,12 @@ void buildControls(QWidget *form, FormControls &controls)
         colour(widget, design.style);
         widget->setGeometry(toolkit::px(design.left), toolkit::px(design.top),
                             toolkit::px(design.width), toolkit::px(design.height));
-        // A label of fixed size asks nothing of its frame's layout for each new text.
         if (showsTraffic) {
+            // A label of fixed size asks nothing of its frame's layout for each new text.
             widget->setFixedSize(widget->size());
+            // The traffic labels sit in an outer frame, which paintForm() fills with the face
+            // colour; a label paints its own background in that.
+            widget->setBackgroundRole(QPalette::Button);
         }
         widget->setEnabled(!design.style.testFlag(S::Disabled));
         if (design.slot.kind == K::Label && design.style.testFlag(S::Border)) {

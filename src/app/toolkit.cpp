@@ -80,8 +80,8 @@ SelectableLabel::SelectableLabel(const QString &text, QWidget *parent) : QLabel(
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::ClickFocus);
-    // It paints its background itself, as the window would behind it: that costs one painter a
-    // new text, not two.
+    // It paints its background itself, in its background role's colour (which the window paints
+    // behind it): that costs one painter a new text, not two.
     markOpaqueInClassicStyle(this);
 }
 
@@ -201,14 +201,14 @@ void SelectableLabel::paintEvent(QPaintEvent *event)
     const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
     if (!drawnHere) {
         if (opaque) {
-            QPainter(this).fillRect(event->rect(), palette().brush(QPalette::Window));
+            QPainter(this).fillRect(event->rect(), palette().brush(backgroundRole()));
         }
         QLabel::paintEvent(event);
     }
     QPainter painter(this);
     if (drawnHere) {
         if (opaque) {
-            painter.fillRect(event->rect(), palette().brush(QPalette::Window));
+            painter.fillRect(event->rect(), palette().brush(backgroundRole()));
         }
         drawText(painter);
     }
@@ -217,7 +217,7 @@ void SelectableLabel::paintEvent(QPaintEvent *event)
     }
     QStyleOptionFocusRect option;
     option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
+    option.backgroundColor = palette().color(backgroundRole());
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
