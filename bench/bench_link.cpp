@@ -52,7 +52,8 @@ constexpr double kFloodMemoryGoalMiB = 32; // over the receive buffer's bound
 constexpr int kPtyFloodSeconds = 10;
 constexpr double kPtyGrowthGoalMiB = 2; // once the serial input's bound is reached
 constexpr int kTrickleRate = 100;       // one-byte chunks a second
-constexpr int kTrickleSeconds = 10;
+constexpr int kTrickleSeconds = 5;
+constexpr int kTrickleRounds = 5;
 constexpr double kTrickleGoalPercent = 1.5;
 constexpr double kTrickleLogRatio = 1.1;
 constexpr int kDescriptorLimit = 48;
@@ -255,10 +256,6 @@ std::optional<double> trickle(frmRTR &window, SessionLog *log)
     wall.start();
     sleepLoop(kTrickleSeconds * 1000);
     const double percent = 100 * (cpuSeconds() - cpu) / (static_cast<double>(wall.elapsed()) / 1e3);
-    std::printf("| a router trickling %d one-byte chunks a second for %d s%s: the panel's CPU | "
-                "%.2f %% of one core | <= %.1f %% | %s |\n",
-                kTrickleRate, kTrickleSeconds, logging.suffix(), percent, kTrickleGoalPercent,
-                verdict(percent <= kTrickleGoalPercent));
     closePanel(window);
     return percent;
 }
@@ -267,6 +264,41 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The trickle without and with a session log in turn, round by round: a percent or two of a core
+// moves with whatever else the machine does, so each figure is the median of the rounds, and the
+// ratio the median of each round's own.
+bool trickles(frmRTR &window, SessionLog *log)
+{
+    std::vector<double> bare;
+    std::vector<double> logged;
+    std::vector<double> ratios;
+    for (int round = 0; round < kTrickleRounds; ++round) {
+        const std::optional<double> without = trickle(window, nullptr);
+        const std::optional<double> with = trickle(window, log);
+        if (!without || !with) {
+            return false;
+        }
+        bare.push_back(*without);
+        logged.push_back(*with);
+        ratios.push_back(*with / std::max(*without, 1e-9));
+    }
+    for (const auto &[percents, suffix] :
+         {std::pair(bare, ""), std::pair(logged, ", with --log")}) {
+        const double percent = median(percents);
+        std::printf("| a router trickling %d one-byte chunks a second for %d s%s, median of %d: "
+                    "the panel's CPU | %.2f %% of one core | <= %.1f %% | %s |\n",
+                    kTrickleRate, kTrickleSeconds, suffix, kTrickleRounds, percent,
+                    kTrickleGoalPercent, verdict(percent <= kTrickleGoalPercent));
+    }
+    const double ratio = median(ratios);
+    std::printf("| the trickle's CPU with --log against without, median of %d rounds | %.2fx "
+                "(%.2fx to %.2fx) | <= %.1fx | %s |\n",
+                kTrickleRounds, ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kTrickleLogRatio,
+                verdict(ratio <= kTrickleLogRatio));
+    return true;
 }
 
 // A router sending a 65 535-byte chunk, then a short one as soon as the long one shows: how long
@@ -603,15 +635,10 @@ int main(int argc, char *argv[])
             }
         }
     }
-    const std::optional<double> bare = trickle(window, nullptr);
-    const std::optional<double> withLog = trickle(window, log.get());
-    if (!bare || !withLog) {
+    if (!trickles(window, log.get())) {
         std::fprintf(stderr, "the trickle did not run\n");
         return 1;
     }
-    const double ratio = *withLog / std::max(*bare, 1e-9);
-    std::printf("| the trickle's CPU with --log against without | %.2fx | <= %.1fx | %s |\n", ratio,
-                kTrickleLogRatio, verdict(ratio <= kTrickleLogRatio));
     if (!everything) {
         return 0;
     }
