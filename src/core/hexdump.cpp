@@ -1,21 +1,27 @@
 #include "core/hexdump.h"
 
-QByteArray hexDump(QByteArrayView text)
+void appendHexDump(QByteArray &out, QByteArrayView text)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    QByteArray result;
-    result.resize(text.size() * 4);
-    char *out = result.data();
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 4);
+    char *end = out.data() + start;
     for (const char ch : text) {
         const auto code = static_cast<unsigned char>(ch);
         if (code >= 16) {
-            *out++ = kDigits[code >> 4];
+            *end++ = kDigits[code >> 4];
         }
-        *out++ = kDigits[code & 15];
-        *out++ = ' ';
-        *out++ = ' ';
+        *end++ = kDigits[code & 15];
+        *end++ = ' ';
+        *end++ = ' ';
     }
-    result.truncate(out - result.constData());
+    out.truncate(end - out.constData());
+}
+
+QByteArray hexDump(QByteArrayView text)
+{
+    QByteArray result;
+    appendHexDump(result, text);
     return result;
 }
 

@@ -4,12 +4,15 @@
 
 #include <QDateTime>
 
-QByteArray escapedLogText(QByteArrayView bytes)
+namespace {
+
+void appendEscapedLogText(QByteArray &text, QByteArrayView bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     // Written through a pointer: a flood logs a megabyte of this a second.
-    QByteArray text(4 * bytes.size(), Qt::Uninitialized);
-    char *out = text.data();
+    const qsizetype start = text.size();
+    text.resize(start + 4 * bytes.size());
+    char *out = text.data() + start;
     for (const char ch : bytes) {
         const auto code = static_cast<unsigned char>(ch);
         const char escape = ch == '\\'   ? '\\'
@@ -30,6 +33,14 @@ QByteArray escapedLogText(QByteArrayView bytes)
         }
     }
     text.truncate(out - text.data());
+}
+
+} // namespace
+
+QByteArray escapedLogText(QByteArrayView bytes)
+{
+    QByteArray text;
+    appendEscapedLogText(text, bytes);
     return text;
 }
 
@@ -139,10 +150,24 @@ std::optional<LogEvent> logEventNamed(QByteArrayView name)
     return std::nullopt;
 }
 
-QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes)
+QByteArray trafficLogLine(QByteArrayView time, const QString &link, LogDirection direction,
+                          QByteArrayView bytes)
 {
-    return link.toUtf8() + '\t' + logEventName(trafficEvent(direction)).toByteArray() + '\t' +
-           escapedLogText(bytes) + '\t' + hexDump(bytes);
+    // Built in one buffer: a trickling router has the panel make a hundred of these a second.
+    const QByteArrayView event = logEventName(trafficEvent(direction));
+    QByteArray line;
+    line.reserve(time.size() + 3 * link.size() + event.size() + 8 * bytes.size() + 5);
+    line += time;
+    line += '\t';
+    line += link.toUtf8();
+    line += '\t';
+    line += event;
+    line += '\t';
+    appendEscapedLogText(line, bytes);
+    line += '\t';
+    appendHexDump(line, bytes);
+    line += '\n';
+    return line;
 }
 
 std::optional<LogRecord> parseLogLine(QByteArrayView line)

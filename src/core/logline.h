@@ -48,9 +48,10 @@ QByteArrayView logEventName(LogEvent event);
 // The event a name read back from a log stands for; nothing when the log's writer knows no such.
 std::optional<LogEvent> logEventNamed(QByteArrayView name);
 
-// A traffic line of the log after its time and tab, without its line feed:
-// "link <TAB> sent|received <TAB> text <TAB> hex".
-QByteArray trafficLogFields(const QString &link, LogDirection direction, QByteArrayView bytes);
+// A traffic line of the log: "time <TAB> link <TAB> sent|received <TAB> text <TAB> hex" and its
+// line feed.
+QByteArray trafficLogLine(QByteArrayView time, const QString &link, LogDirection direction,
+                          QByteArrayView bytes);
 
 // One line read back from a log.
 struct LogRecord

@@ -215,7 +215,7 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     const QByteArray time = timeText();
     // What the panel sent is always logged: the bound is for what a router floods it with.
     if (direction == LogDirection::Sent) {
-        write(time + '\t' + trafficLogFields(link, direction, bytes) + '\n', Weight::Kept);
+        write(trafficLogLine(time, link, direction, bytes), Weight::Kept);
         return;
     }
     if (m_timeSecond != m_boundSecond) {
@@ -226,7 +226,7 @@ void SessionLog::traffic(const QString &link, LogDirection direction, QByteArray
     // A line holds at least the text and three hex characters for each byte: one that cannot
     // fit this second is counted without being made.
     if (m_loggedThisSecond + 4 * bytes.size() <= kSecondBound) {
-        const QByteArray line = time + '\t' + trafficLogFields(link, direction, bytes) + '\n';
+        const QByteArray line = trafficLogLine(time, link, direction, bytes);
         if (m_loggedThisSecond + line.size() <= kSecondBound) {
             m_loggedThisSecond += line.size();
             write(line, Weight::Received);
@@ -261,8 +261,13 @@ QByteArray SessionLog::timeText()
         m_timePrefix = lineTime(m_timeSecond * kSecondMs).chopped(4);
     }
     const int millisecond = int(now % kSecondMs);
-    return m_timePrefix + '.' + char('0' + millisecond / 100) + char('0' + millisecond / 10 % 10) +
-           char('0' + millisecond % 10);
+    const char fraction[] = {'.', char('0' + millisecond / 100), char('0' + millisecond / 10 % 10),
+                             char('0' + millisecond % 10)};
+    QByteArray time;
+    time.reserve(m_timePrefix.size() + qsizetype(sizeof fraction));
+    time += m_timePrefix;
+    time += QByteArrayView(fraction, sizeof fraction);
+    return time;
 }
 
 void SessionLog::sayNotLogged()

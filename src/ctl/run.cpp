@@ -166,7 +166,7 @@ void CtlRun::arrived(const QByteArray &bytes)
         const QByteArray time = QDateTime::currentDateTime()
                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                                     .toLatin1();
-        writeOut(time + '\t' + trafficLogFields(linkName(), LogDirection::Received, bytes) + '\n');
+        writeOut(trafficLogLine(time, linkName(), LogDirection::Received, bytes));
         break;
     }
     default:

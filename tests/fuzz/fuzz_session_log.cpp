@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)parseLogLine(bytes);
 
     const QByteArray line =
-        "2026-12-25 10:00:00.000\t" +
-        trafficLogFields(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, bytes) + '\n';
+        trafficLogLine("2026-12-25 10:00:00.000", QStringLiteral("tcp 127.0.0.1:23"),
+                       LogDirection::Received, bytes);
     const std::optional<LogRecord> record = parseLogLine(line);
     if (!record || record->event != LogEvent::Received || record->bytes != bytes) {
         std::abort();
