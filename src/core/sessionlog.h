@@ -47,6 +47,7 @@ public:
 
     void traffic(const QString &link, LogDirection direction, QByteArrayView bytes);
     void event(const QString &link, LogEvent event, const QString &detail = QString());
+    using QObject::event; // Qt's event handler stays beside the log's own
     // Bytes not yet written: still to be handed to the writer, or handed and not yet taken.
     qint64 unwritten() const;
 
