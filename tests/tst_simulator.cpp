@@ -35,6 +35,7 @@ private Q_SLOTS:
     void unreadableReplayRefused();
     void printsWhatItReceives();
     void abusiveClientsDoNotStallOthers();
+    void noiseSaysWhatEachLinkGot();
     void outOfDescriptorsWaits();
 };
 
@@ -350,6 +351,36 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     good->write(".RD2\r");
     TRY_VERIFY_WITH_TIMEOUT(good->canReadLine(), 5000);
     QCOMPARE(good->readLine(), QByteArray("Monitor 2\r\n"));
+}
+
+void TestSimulator::noiseSaysWhatEachLinkGot()
+{
+    // Noise skips a client that has fallen behind. It used to say every link had been given all
+    // of it, so a test waiting for every byte on a slow link waited for bytes never sent.
+    SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
+                       QStringLiteral("40000000"), QStringLiteral("--noise-chunk"),
+                       QStringLiteral("4096"), QStringLiteral("--noise-seconds"),
+                       QStringLiteral("1")}));
+    QObject owner;
+    QTcpSocket *slow = client(sim.port(), &owner);
+    QVERIFY(slow->waitForConnected(5000));
+    slow->setReadBufferSize(1); // reads (almost) nothing while the noise runs
+    static const QRegularExpression kDone(
+        QStringLiteral("noise: done, (\\d+) bytes to tcp#\\d+ \\((\\d+) skipped"));
+    QRegularExpressionMatch done;
+    TRY_VERIFY_WITH_TIMEOUT((done = kDone.match(sim.output())).hasMatch(), 20000);
+    QVERIFY(done.captured(2).toLongLong() > 0);
+    const qint64 given = done.captured(1).toLongLong();
+    slow->setReadBufferSize(0);
+    qint64 got = 0;
+    const auto readAll = [&] {
+        slow->waitForReadyRead(50);
+        got += slow->readAll().size();
+        return got >= given;
+    };
+    TRY_VERIFY_WITH_TIMEOUT(readAll(), 20000);
+    QCOMPARE(got, given);
 }
 
 void TestSimulator::outOfDescriptorsWaits()

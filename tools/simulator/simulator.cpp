@@ -2,6 +2,8 @@
 
 #include "console.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNoiseTickMs = 5;
@@ -137,7 +139,7 @@ void Simulator::startNoise(double bytesPerSecond, int chunk, const QByteArray &p
         const double elapsed = static_cast<double>(clock->nsecsElapsed()) / 1e9;
         if (seconds > 0 && elapsed >= seconds) {
             timer->stop();
-            say(QStringLiteral("noise: done, %1 bytes to each link").arg(*sent));
+            sayNoiseDone(*sent);
             return;
         }
         // Keep to the rate over the whole run, whatever the timer's jitter.
@@ -147,6 +149,7 @@ void Simulator::startNoise(double bytesPerSecond, int chunk, const QByteArray &p
             for (const auto &session : sessions) {
                 if (!session->closing && session->unsent() <= kNoiseBacklog) {
                     session->outbox->unasked(block);
+                    session->noiseQueued += block.size();
                 }
             }
             *sent += block.size();
@@ -156,6 +159,24 @@ void Simulator::startNoise(double bytesPerSecond, int chunk, const QByteArray &p
         m_noise = timer;
     } else {
         timer->start(kNoiseTickMs);
+    }
+}
+
+// What each link got of the noise: a link that fell behind had blocks skipped, and a test that
+// waits for every byte must wait for those it was given.
+void Simulator::sayNoiseDone(qint64 sent)
+{
+    const bool allGotAll = std::all_of(m_sessions.begin(), m_sessions.end(),
+                                       [sent](const auto &s) { return s->noiseQueued == sent; });
+    if (allGotAll) {
+        say(QStringLiteral("noise: done, %1 bytes to each link").arg(sent));
+        return;
+    }
+    for (const auto &session : std::as_const(m_sessions)) {
+        say(QStringLiteral("noise: done, %1 bytes to %2 (%3 skipped while its queue was full)")
+                .arg(session->noiseQueued)
+                .arg(session->name)
+                .arg(sent - session->noiseQueued));
     }
 }
 

@@ -14,7 +14,8 @@
 // The simulated router's side of every link: each command answered in turn and fairly, the faults
 // applied, unasked traffic sent, and a client that reads nothing dropped.
 
-// Unasked traffic waits for a client whose queue holds more than kNoiseBacklog.
+// Unasked traffic skips a client whose queue holds more than kNoiseBacklog; when it is done, the
+// simulator says how much each link was given.
 inline constexpr qint64 kNoiseBacklog = qint64(4) * 1024 * 1024;
 // Fair to every client: a turn of the event loop reads at most kTurnBytes of one client before
 // the next; a client with more than kReadBacklog of replies unsent is not read until it takes
@@ -37,6 +38,7 @@ struct Session
     std::function<void()> drop = [] {};
     QElapsedTimer stalled; // since its backlog stopped its reading
     int commands = 0;
+    qint64 noiseQueued = 0; // bytes of unasked traffic given to the link
     bool closing = false;
     bool queued = false;
     int printed = 0;   // commands printed in this second
@@ -67,6 +69,7 @@ public:
     void startNoise(double bytesPerSecond, int chunk, const QByteArray &pattern, double seconds);
 
 private:
+    void sayNoiseDone(qint64 sent);
     // One turn: a slice of each client with input, in order; a client whose replies wait
     // unsent leaves the queue until it takes them (onInputWaiting() again).
     void serveTurn();
