@@ -126,7 +126,7 @@ void TestAccess::statusHeardByValue()
     TRY_COMPARE(heard("lblStat", QAccessible::Name), QStringLiteral("Connected"));
     // Label6 names the panel; lblStat is what it says.
     QCOMPARE(heard("Label6", QAccessible::Name), QStringLiteral("Connection Status"));
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     QCOMPARE(heard("lblTX", QAccessible::Name), QStringLiteral(".SVAB1,1\r"));
     QCOMPARE(heard("lblTXHex", QAccessible::Name),
              QStringLiteral("2E  53  56  41  42  31  2C  31  D  "));
@@ -143,7 +143,7 @@ void TestAccess::tabFollowsReadingOrder()
                                    "chkLevel(6)", "chkLevel(7)", "chkLevel(8)",    "cmbDES",
                                    "cmdTake",     "cmbSrcStart", "cmbSrcEnd",      "cmdSrcDownload",
                                    "cmbDesStart", "cmbDesEnd",   "cmdDesDownload", "cmdMakeRTR"};
-    focus("chkCom(0)");
+    CHECKED(focus("chkCom(0)"));
     QByteArrayList order{focused().toLatin1()};
     for (int step = 0; step < kOrder.size(); ++step) {
         key(Qt::Key_Tab);
@@ -160,9 +160,9 @@ void TestAccess::takeAndDownloadByKeyboard()
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
 
     // Source 0005 with the arrow keys; destination 0010 through the opened list.
-    focus("cmbSRC");
+    CHECKED(focus("cmbSRC"));
     key(Qt::Key_Down, 4);
-    focus("cmbDES");
+    CHECKED(focus("cmbDES"));
     auto *destinations = get<QComboBox>("cmbDES");
     key(Qt::Key_Down, 1, Qt::AltModifier);
     TRY_VERIFY(destinations->view()->isVisible());
@@ -174,15 +174,15 @@ void TestAccess::takeAndDownloadByKeyboard()
     TRY_VERIFY(!destinations->view()->isVisible());
     QCOMPARE(destinations->currentText(), QStringLiteral("0010"));
     // Level 4 ticked with the space bar, then Take.
-    focus("chkLevel(4)");
+    CHECKED(focus("chkLevel(4)"));
     key(Qt::Key_Space);
-    focus("cmdTake");
+    CHECKED(focus("cmdTake"));
     key(Qt::Key_Space);
     TRY_COMPARE(m_router->commands().size(), 1);
     QCOMPARE(m_router->commands().first(), QByteArray(".SVABC10,5\r"));
 
     // A download of names 1 to 3.
-    focus("cmbSrcEnd");
+    CHECKED(focus("cmbSrcEnd"));
     key(Qt::Key_Down, 2);
     key(Qt::Key_Tab);
     QCOMPARE(focused(), QStringLiteral("cmdSrcDownload"));

@@ -64,7 +64,7 @@ void TestDownload::connectToRouter()
 
 void TestDownload::runDownload(const char *button, QTimer *ticks)
 {
-    click(button);
+    QVERIFY(click(button));
     QVERIFY(ticks->isActive());
     QVERIFY(!get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(!get<QWidget>("cmdDesDownload")->isEnabled());
@@ -73,7 +73,7 @@ void TestDownload::runDownload(const char *button, QTimer *ticks)
 
 void TestDownload::sourceNamesOverTcp()
 {
-    connectToRouter();
+    CHECKED(connectToRouter());
     const QString file = m_window->panelState().sourceFile;
     QFile old(file);
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -83,7 +83,7 @@ void TestDownload::sourceNamesOverTcp()
     get<QLabel>("lblRX")->setText(QStringLiteral("old"));
     pick("cmbSrcStart", 0);
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(m_router->commands(), (QByteArrayList{".RS1\r", ".RS2\r", ".RS3\r"}));
     // The router ends its replies with CR LF: later lines keep the line feed at their start.
     QCOMPARE(fileBytes(file), QByteArray("Source 1\r\n\nSource 2\r\n\nSource 3\r\n"));
@@ -95,10 +95,10 @@ void TestDownload::sourceNamesOverTcp()
 
 void TestDownload::destinationNamesOverTcp()
 {
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbDesStart", 1022);
     pick("cmbDesEnd", 1023);
-    runDownload("cmdDesDownload", m_window->internals().destinationTimer);
+    CHECKED(runDownload("cmdDesDownload", m_window->internals().destinationTimer));
     QCOMPARE(m_router->commands(), (QByteArrayList{".RD1023\r", ".RD1024\r"}));
     QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              QByteArray("Destination 1023\r\n\nDestination 1024\r\n"));
@@ -107,13 +107,13 @@ void TestDownload::destinationNamesOverTcp()
 
 void TestDownload::endBeforeStartSendsNothing()
 {
-    connectToRouter();
+    CHECKED(connectToRouter());
     QFile old(m_window->panelState().sourceFile);
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();
     pick("cmbSrcStart", 5);
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QVERIFY(m_router->commands().isEmpty());
     QVERIFY(!fileBytes(m_window->panelState().sourceFile)); // the start deleted it
 }
@@ -122,9 +122,9 @@ void TestDownload::noCarriageReturnNoFile()
 {
     m_router =
         std::make_unique<FakeRouter>([](const QByteArray &) { return QByteArray("name\n"); });
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 1);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(m_router->commands().size(), 2);
     QCOMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("name\nname\n"));
     QVERIFY(!fileBytes(m_window->panelState().sourceFile));
@@ -142,9 +142,9 @@ void TestDownload::shortRunNamesItsFile()
     m_router = std::make_unique<FakeRouter>([](const QByteArray &command) {
         return command == ".RS1\r" ? QByteArray("Source 1\r\n") : QByteArray();
     });
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
@@ -160,9 +160,9 @@ void TestDownload::linkPlantedDuringRun()
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("precious"));
     QVERIFY(writeFile(target, "keep me"));
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 1);
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     QVERIFY(QFile::link(target, m_window->panelState().sourceFile));
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
@@ -179,9 +179,9 @@ void TestDownload::unwritableFolder()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     openWindow(blocker + QStringLiteral("/panel"));
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 1);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -194,9 +194,9 @@ void TestDownload::unwritableFolder()
 
 void TestDownload::linkDownDuringRun()
 {
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 5);
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY(m_router->commands().size() >= 2);
     m_router->peer()->disconnectFromHost();
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
@@ -220,11 +220,11 @@ void TestDownload::takeWhileStorageStalls()
     // disk stalled reached the router only once the disk answered.
     holdStorage();
     const auto restore = qScopeGuard([] { releaseStorage(); });
-    connectToRouter();
-    click("cmdSrcDownload");
+    CHECKED(connectToRouter());
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     QVERIFY(m_window->internals().sourceWriter->busy());
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     TRY_VERIFY(m_router->commands().contains(".SVAB1,1\r"));
     // The take went out while the file still waited on the disk.
     QVERIFY(!fileBytes(m_window->panelState().sourceFile));
@@ -238,8 +238,8 @@ void TestDownload::folderAtTheFilePath()
 {
     // Regression: a folder in the names file's place was called the file from before.
     QVERIFY(QDir().mkpath(m_window->panelState().sourceFile));
-    connectToRouter();
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(connectToRouter());
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("A folder stands at that path.")) &&
@@ -257,9 +257,9 @@ void TestDownload::heldFileWrittenWhenLetGo()
     if (!held->isHeld()) {
         QSKIP(qPrintable(held->whyNot()));
     }
-    connectToRouter();
+    CHECKED(connectToRouter());
     pick("cmbSrcEnd", 1);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     const QString waiting = QStringLiteral("The names file \"%1\" is open in another program: the "
                                            "new names are kept and will be written to it as soon "
                                            "as that program lets it go.")
@@ -277,7 +277,7 @@ void TestDownload::heldFileWrittenWhenLetGo()
     QVERIFY(held->isHeld());
     pick("cmbSrcStart", 2);
     pick("cmbSrcEnd", 2);
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(closeMessageBoxes(), QStringList{waiting});
     m_window->close();
     QMessageBox *question = nullptr;
@@ -307,8 +307,8 @@ void TestDownload::closeWaitsForHeldNames()
     if (!held->isHeld()) {
         QSKIP(qPrintable(held->whyNot()));
     }
-    connectToRouter();
-    runDownload("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(connectToRouter());
+    CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     closeMessageBoxes();
     m_window->close();
     QMessageBox *question = nullptr;
@@ -327,8 +327,8 @@ void TestDownload::closeWhileTheFileIsWritten()
     // written, and then goes without a word.
     holdStorage();
     const auto restore = qScopeGuard([] { releaseStorage(); });
-    connectToRouter();
-    click("cmdSrcDownload");
+    CHECKED(connectToRouter());
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY_WITH_TIMEOUT(!m_window->internals().sourceTimer->isActive(), 10000);
     QVERIFY(m_window->internals().sourceWriter->busy());
     m_window->close();

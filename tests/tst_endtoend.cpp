@@ -77,23 +77,13 @@ bool TestEndToEnd::startSimulator(const QStringList &arguments, bool serial)
     if (!m_sim->start(all)) {
         return false;
     }
-    auto *status = serial ? get<QLabel>("lblPort") : get<QLabel>("lblStat");
-    const QString up = serial ? QStringLiteral("Open") : QStringLiteral("Connected");
-    if (serial) {
-        const QString device = m_sim->pty();
-        setPortNameRule(*m_window, [device](int) { return device; });
-        click("chkCom(1)");
-        click("cmdPort");
-    } else {
-        get<QLineEdit>("txtPort")->setText(QString::number(m_sim->port()));
-        click("cmdConnect");
-    }
-    return QTest::qWaitFor([&] { return status->text() == up; }, 5000);
+    return serial ? openPanelPort(*m_window, m_sim->pty())
+                  : connectPanel(*m_window, QStringLiteral("127.0.0.1"), m_sim->port());
 }
 
 void TestEndToEnd::download(const char *button, QTimer *ticks)
 {
-    click(button);
+    QVERIFY(click(button));
     QVERIFY(ticks->isActive());
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 }
@@ -112,7 +102,7 @@ void TestEndToEnd::takeReachesRouter()
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     pick("cmbSRC", 4);
     pick("cmbDES", 9);
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     for (const char *level : {"V", "A", "B"}) {
         const QString line =
             QStringLiteral("crosspoint %1: destination 10 <- source 5").arg(QLatin1String(level));
@@ -154,14 +144,14 @@ void TestEndToEnd::downloadsWriteRouterNames()
 
     pick("cmbSrcStart", 1);
     pick("cmbSrcEnd", 3);
-    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(download("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              expectedNamesFile({"Studio B", "<b>Bold</b>", "Caf\xe9 4"}));
 
     TRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
     pick("cmbDesStart", 31);
     pick("cmbDesEnd", 33);
-    download("cmdDesDownload", m_window->internals().destinationTimer);
+    CHECKED(download("cmdDesDownload", m_window->internals().destinationTimer));
     QCOMPARE(fileBytes(m_window->panelState().destinationFile),
              expectedNamesFile({"Monitor 32", "Record 1", "Record 2"}));
 
@@ -186,7 +176,7 @@ void TestEndToEnd::routerClosesMidDownload()
     QVERIFY(startSimulator({QStringLiteral("--close-after"), QStringLiteral("3")}, false));
     TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 7);
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Peer is closing the connection"));
     TRY_VERIFY(!get<QWidget>("frameDownload")->isEnabled());
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
@@ -216,7 +206,7 @@ void TestEndToEnd::silentOrLateRouter()
     QVERIFY(startSimulator(faults, false));
     TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
-    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(download("cmdSrcDownload", m_window->internals().sourceTimer));
     const std::optional<QByteArray> written = fileBytes(m_window->panelState().sourceFile);
     QCOMPARE(written.value_or(QByteArray()), file);
     QCOMPARE(written.has_value(), !file.isEmpty());
@@ -270,14 +260,14 @@ void TestEndToEnd::sessionLogReplaysADownload()
                         QStringLiteral("3"), QStringLiteral("--chunk-pause"), QStringLiteral("2")},
                        false));
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     // The whole reply, before the download takes what comes.
     TRY_VERIFY(get<QLabel>("lblRX")->text().endsWith(QStringLiteral("\r\n")));
     pick("cmbSrcEnd", 3);
-    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(download("cmdSrcDownload", m_window->internals().sourceTimer));
     const std::optional<QByteArray> recorded = fileBytes(m_window->panelState().sourceFile);
     QCOMPARE(recorded, expectedNamesFile({"Studio A", "Studio\tB", "<b>Bold</b>", "Caf\xe9 4"}));
-    click("cmdClose");
+    QVERIFY(click("cmdClose"));
     m_window->setSessionLog(nullptr);
     log.reset();
 
@@ -299,7 +289,7 @@ void TestEndToEnd::sessionLogReplaysADownload()
     QVERIFY(QFile::remove(m_window->panelState().sourceFile));
     QVERIFY(startSimulator({QStringLiteral("--replay"), logPath}, false));
     TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
-    download("cmdSrcDownload", m_window->internals().sourceTimer);
+    CHECKED(download("cmdSrcDownload", m_window->internals().sourceTimer));
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), recorded);
     QVERIFY2(m_sim->output().contains(QStringLiteral("replay: answered")),
              qPrintable(m_sim->output()));

@@ -165,7 +165,7 @@ void TestFaults::namesFileOnFullDisk()
     FakeRouter router([](const QByteArray &) { return QByteArray(40000, 'n') + "\r\n"; });
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(1);
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 
     const QList<QMessageBox *> boxes = openMessageBoxes();
@@ -212,7 +212,7 @@ void TestFaults::namesFileOnReadOnlyFolder()
     FakeRouter router(routerAnswers ? CommandSplitter::Reply(nameReply)
                                     : CommandSplitter::Reply(silent));
     QVERIFY(connectTo(QStringLiteral("127.0.0.1"), router.port()));
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
     const QList<QMessageBox *> boxes = openMessageBoxes();
     QCOMPARE(boxes.size(), 1);

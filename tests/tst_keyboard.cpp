@@ -2,6 +2,7 @@
 // window, focus after the link changes, and boxes that must not take the keyboard.
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
+#include "links/tcpcontrol.h"
 #include "panelsupport.h"
 #include "trywait.h"
 
@@ -77,10 +78,12 @@ QTcpSocket *TestKeyboard::connectBySpace()
 {
     get<QLineEdit>("txtPort")->setText(QString::number(m_server->serverPort()));
     get<QWidget>("cmdConnect")->setFocus(Qt::TabFocusReason);
+    QSignalSpy connected(m_window->internals().tcp, &TcpControl::connected);
     key(Qt::Key_Space);
     QTcpSocket *peer = testsupport::nextPeer(*m_server);
     auto *status = get<QLabel>("lblStat");
-    if (!peer ||
+    // The caption is waited for only once the link itself is up, so it cannot be an old one.
+    if (!peer || (connected.isEmpty() && !connected.wait()) ||
         !QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); })) {
         return nullptr;
     }

@@ -41,7 +41,7 @@ void TestMake::makeWithDefaultTables()
     auto *bar = get<QProgressBar>("progBar");
     QSignalSpy values(bar, &QProgressBar::valueChanged);
     m_window->internals().enableRouterControls(true);
-    click("cmdMakeRTR");
+    QVERIFY(click("cmdMakeRTR"));
 
     QCOMPARE(values.size(), 1025);
     QCOMPARE(values.first().first().toInt(), 1);

@@ -49,7 +49,7 @@ void TestSerial::init()
     const QString slave = m_peer->deviceName();
     setPortNameRule(*m_window,
                     [slave](int port) { return port == 1 ? slave : kMissingSerialDevice; });
-    click("chkCom(1)");
+    QVERIFY(click("chkCom(1)"));
     QVERIFY(!m_window->panelState().useTcp);
 }
 
@@ -61,7 +61,10 @@ void TestSerial::cleanup()
 
 bool TestSerial::applyAndWaitOpen()
 {
-    click("cmdPort");
+    SerialControl *serial = m_window->internals().serial;
+    if (!click("cmdPort") || !QTest::qWaitFor([serial] { return serial->isOpen(); }, 5000)) {
+        return false;
+    }
     return QTest::qWaitFor([this] { return label("lblPort")->text() == QStringLiteral("Open"); },
                            5000);
 }
@@ -106,7 +109,7 @@ void TestSerial::applyFailures()
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     closeNextModalBox(&text, &title, &icon);
-    click("cmdPort");
+    QVERIFY(click("cmdPort"));
     QCOMPARE(title, QStringLiteral("Error"));
     QCOMPARE(icon, QMessageBox::Critical);
     for (const QString &mention : mentions) {
@@ -121,7 +124,7 @@ void TestSerial::applyReopensWithNewSettings()
 {
     QVERIFY(applyAndWaitOpen());
     get<QComboBox>("cmbRate")->setCurrentIndex(8);
-    click("cmdPort");
+    QVERIFY(click("cmdPort"));
     auto *comm = m_window->internals().serial;
     QVERIFY(comm->isOpen());
     QCOMPARE(serialSettingsText(comm->settings()), QStringLiteral("38400,N,8,1"));
@@ -133,7 +136,7 @@ void TestSerial::takeOverSerial()
     QVERIFY(applyAndWaitOpen());
     get<QComboBox>("cmbSRC")->setCurrentIndex(4);
     get<QComboBox>("cmbDES")->setCurrentIndex(9);
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     QByteArray line;
     QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 10; }));
     QCOMPARE(line, QByteArray(".SVAB10,5\r"));
@@ -147,7 +150,7 @@ void TestSerial::getAndClear()
     const QByteArray raw("<b>x</b>\0\xff\r", 11);
     m_peer->write(raw);
     TRY_COMPARE(comm->inputCount(), raw.size());
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QCOMPARE(comm->inputCount(), 0);
     QCOMPARE(label("lblRX")->text(), QString::fromLatin1(raw)); // byte for character
     QCOMPARE(label("lblRXHex")->text(),
@@ -155,7 +158,7 @@ void TestSerial::getAndClear()
     QVERIFY(m_window->panelState().receiveBuffer.isEmpty()); // Get does not collect
 
     // Nothing waiting: Get blanks the Receive area.
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QVERIFY(label("lblRX")->text().isEmpty());
     QVERIFY(label("lblRXHex")->text().isEmpty());
     QVERIFY(get<ChunkBox>("txtRX")->text().isEmpty());
@@ -163,14 +166,14 @@ void TestSerial::getAndClear()
     // Clear discards what waits and blanks the labels, but keeps the text box.
     m_peer->write("keep");
     TRY_COMPARE(comm->inputCount(), 4);
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     m_peer->write("discard me");
     TRY_COMPARE(comm->inputCount(), 10);
-    click("cmdClear");
+    QVERIFY(click("cmdClear"));
     QCOMPARE(comm->inputCount(), 0);
     QVERIFY(label("lblRX")->text().isEmpty());
     QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("keep"));
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QVERIFY(get<ChunkBox>("txtRX")->text().isEmpty()); // nothing was left to get
 }
 
@@ -206,7 +209,7 @@ void TestSerial::unreadInputIsBounded()
     const qint64 target = SerialControl::kInputLimit + 512 * 1024;
     QVERIFY(m_peer->pour(target, 20000));
     TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QCOMPARE(comm->inputCount(), 0); // the whole bound in one read
     QVERIFY(label("lblRX")->text().startsWith(u'n'));
     QCOMPARE(openMessageBoxes().size(), 1);
@@ -219,11 +222,11 @@ void TestSerial::unreadInputIsBounded()
     // Regression: each later loss stacked a box of its own. The open box counts them all.
     QVERIFY(m_peer->pour(target, 20000));
     TRY_COMPARE(comm->inputCount(), SerialControl::kInputLimit);
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(lostCount(told.first()) > lostCount(first), qPrintable(told.first()));
-    click("cmdGet");
+    QVERIFY(click("cmdGet"));
     QVERIFY(openMessageBoxes().isEmpty());
 }
 
@@ -237,7 +240,7 @@ void TestSerial::serialDownload()
     get<QComboBox>("cmbSrcStart")->setCurrentIndex(2);
     get<QComboBox>("cmbSrcEnd")->setCurrentIndex(4);
     auto *timer = m_window->internals().sourceTimer;
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     QVERIFY(timer->isActive());
     // The run's end, and its file written on the file worker.
     TRY_VERIFY(downloadsDone(*m_window));
@@ -253,7 +256,7 @@ void TestSerial::downloadOnClosedPortReportsOnce()
     m_window->internals().enableRouterControls(true);
     get<QComboBox>("cmbDesEnd")->setCurrentIndex(3);
     auto *timer = m_window->internals().destinationTimer;
-    click("cmdDesDownload");
+    QVERIFY(click("cmdDesDownload"));
     TRY_VERIFY(!timer->isActive());
     QStringList texts;
     for (QMessageBox *box : openMessageBoxes()) {

@@ -107,15 +107,12 @@ void TestWindow::cleanup()
 
 bool TestWindow::connectTo(quint16 port, QTcpSocket **peer)
 {
-    get<QLineEdit>("txtIP")->setText(QStringLiteral(" 127.0.0.1 "));
-    get<QLineEdit>("txtPort")->setText(QString::number(port));
-    click("cmdConnect");
-    *peer = testsupport::nextPeer(*m_server);
-    if (!*peer) {
+    // The address as an operator may type it, spaces and all.
+    if (!testsupport::connectPanel(*m_window, QStringLiteral(" 127.0.0.1 "), port)) {
         return false;
     }
-    return QTest::qWaitFor(
-        [this] { return get<QLabel>("lblStat")->text() == QStringLiteral("Connected"); }, 5000);
+    *peer = testsupport::nextPeer(*m_server);
+    return *peer != nullptr;
 }
 
 // Connects to a router that sends `chunk`, and waits until the Receive box shows it.
@@ -235,7 +232,7 @@ void TestWindow::listsBuildPopupsOnFirstUse()
     TRY_VERIFY(ports->view()->isVisible());
     QVERIFY(!ports->view()->isEnabled());
     ports->hidePopup();
-    click("chkCom(1)");
+    QVERIFY(click("chkCom(1)"));
     QVERIFY(ports->isEnabled());
     QVERIFY(ports->view()->isEnabled());
     QCOMPARE(ports->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -259,11 +256,11 @@ void TestWindow::modeSwitch()
     QFETCH(int, clicked);
     QFETCH(bool, tcpAfter);
     if (startSerial) {
-        click("chkCom(1)");
+        QVERIFY(click("chkCom(1)"));
         QVERIFY(!m_window->panelState().useTcp);
     }
     const QByteArray name = "chkCom(" + QByteArray::number(clicked) + ")";
-    click(name.constData());
+    QVERIFY(click(name.constData()));
 
     QCOMPARE(get<QCheckBox>("chkCom(0)")->isChecked(), tcpAfter);
     QCOMPARE(get<QCheckBox>("chkCom(1)")->isChecked(), !tcpAfter);
@@ -332,7 +329,7 @@ void TestWindow::tcpConnectedAndPeerClosed()
     // Connect is the way out: it closes first and connects again.
     QTcpSocket *again = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &again));
-    click("cmdClose");
+    QVERIFY(click("cmdClose"));
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 }
@@ -351,7 +348,7 @@ void TestWindow::tcpFailedAttempts()
     QVERIFY(refusing.port() != 0);
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(QString::number(refusing.port()));
-    click("cmdConnect");
+    QVERIFY(click("cmdConnect"));
     TRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
     // The tooltip carries the reason the caption cannot.
     QVERIFY(!get<QLabel>("lblStat")->toolTip().isEmpty());
@@ -393,7 +390,7 @@ void TestWindow::unusablePortOrHost()
     QFETCH(QString, names);
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(port);
-    click("cmdConnect");
+    QVERIFY(click("cmdConnect"));
     TRY_COMPARE(openMessageBoxes().size(), 1);
     QMessageBox *box = openMessageBoxes().constFirst();
     QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
@@ -464,7 +461,7 @@ void TestWindow::largeChunkShownWhole()
     TRY_COMPARE(get<QLabel>("lblRX")->accessibleName(), QString::fromLatin1(next));
     QCOMPARE(get<QLabel>("lblRXHex")->accessibleName(), QString::fromLatin1(hexDump(next)));
     // A download start blanks the labels, and what they are read out as.
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
     QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
     QVERIFY(get<QLabel>("lblRXHex")->accessibleName().isEmpty());
@@ -716,7 +713,7 @@ void TestWindow::chunkDueAtClearReachesTheBox()
     TRY_COMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("first"));
     peer->write("newest");
     TRY_COMPARE(m_window->panelState().receiveBuffer.size(), 11);
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("newest"));
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
 }
@@ -764,7 +761,7 @@ void TestWindow::takeOverTcp()
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
     get<QComboBox>("cmbSRC")->setCurrentIndex(4);
     get<QComboBox>("cmbDES")->setCurrentIndex(9);
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     TRY_COMPARE(peer->bytesAvailable(), 10);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB10,5\r"));
     QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB10,5\r"));
@@ -777,16 +774,16 @@ void TestWindow::refusedSendIsNotShown()
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
     TRY_COMPARE(peer->bytesAvailable(), 9);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
 
     // In serial mode the closed port refuses the take; the Take button stays usable until the
     // serial monitor's first tick.
-    click("chkCom(1)");
+    QVERIFY(click("chkCom(1)"));
     get<QComboBox>("cmbDES")->setCurrentIndex(1);
-    click("cmdTake");
-    click("cmdTake");
+    QVERIFY(click("cmdTake"));
+    QVERIFY(click("cmdTake"));
     QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB1,1\r"));
     QCOMPARE(openMessageBoxes().size(), 1);
     QCOMPARE(openMessageBoxes().constFirst()->windowTitle(), QStringLiteral("Error"));
@@ -806,11 +803,11 @@ void TestWindow::modeSwitchKeepsConnection()
     m_window->setSessionLog(log.get());
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
-    click("chkCom(1)");
+    QVERIFY(click("chkCom(1)"));
     peer->write("still here");
     TRY_COMPARE(heldBytes(m_window->panelState().receiveBuffer), QByteArray("still here"));
     QCOMPARE(get<QLabel>("lblRX")->text(), QStringLiteral("still here"));
-    click("chkCom(0)");
+    QVERIFY(click("chkCom(0)"));
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
     // Regression: the chunk was logged as the serial port's, the mode chosen when it came.
@@ -872,7 +869,7 @@ void TestWindow::filesFolderMadeOnFirstWrite()
     QVERIFY(!QDir(folder).exists());
     testsupport::FakeRouter router;
     QVERIFY(testsupport::connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.port()));
-    click("cmdSrcDownload");
+    QVERIFY(click("cmdSrcDownload"));
     TRY_VERIFY_WITH_TIMEOUT(testsupport::downloadsDone(*m_window), 10000);
     QCOMPARE(testsupport::fileBytes(source), QByteArray("Source 1\r\n"));
 }

@@ -3,12 +3,14 @@
 #include "app/frmrtr.h"
 #include "app/look.h"
 #include "links/serialcontrol.h"
+#include "links/tcpcontrol.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -79,9 +81,15 @@ void answer(QMessageBox *box, const QString &caption)
     qFatal("no button %s", qPrintable(caption));
 }
 
-void click(const QObject *window, const char *name)
+bool click(const QObject *window, const char *name)
 {
-    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
+    auto *control = child<QWidget>(window, name);
+    if (!control->isVisible() || !control->isEnabled()) {
+        qWarning("click on %s, which is %s", name, control->isVisible() ? "disabled" : "hidden");
+        return false;
+    }
+    QTest::mouseClick(control, Qt::LeftButton);
+    return true;
 }
 
 std::unique_ptr<frmRTR> openPanel(const QString &folder, const MonitorIntervals &intervals)
@@ -99,14 +107,39 @@ std::unique_ptr<frmRTR> openPanel(const QString &folder, const MonitorIntervals 
     return window;
 }
 
-bool connectPanel(const frmRTR &window, const QString &host, quint16 port)
+bool connectPanel(frmRTR &window, const QString &host, quint16 port)
 {
+    constexpr int kWaitMs = 5000;
     child<QLineEdit>(&window, "txtIP")->setText(host);
     child<QLineEdit>(&window, "txtPort")->setText(QString::number(port));
-    click(&window, "cmdConnect");
+    auto *connect = child<QWidget>(&window, "cmdConnect");
+    if (!QTest::qWaitFor([connect] { return connect->isEnabled(); }, kWaitMs)) {
+        qWarning("Connect did not become usable");
+        return false;
+    }
+    QSignalSpy connected(window.internals().tcp, &TcpControl::connected);
+    if (!connected.isValid() || !click(&window, "cmdConnect") || !connected.wait(kWaitMs)) {
+        return false;
+    }
     auto *status = child<QLabel>(&window, "lblStat");
     return QTest::qWaitFor([status] { return status->text() == QStringLiteral("Connected"); },
-                           5000);
+                           kWaitMs);
+}
+
+bool openPanelPort(frmRTR &window, const QString &device)
+{
+    constexpr int kWaitMs = 5000;
+    setPortNameRule(window, [device](int) { return device; });
+    if (window.panelState().useTcp && !click(&window, "chkCom(1)")) {
+        return false;
+    }
+    SerialControl *serial = window.internals().serial;
+    if (!click(&window, "cmdPort") ||
+        !QTest::qWaitFor([serial] { return serial->isOpen(); }, kWaitMs)) {
+        return false;
+    }
+    auto *status = child<QLabel>(&window, "lblPort");
+    return QTest::qWaitFor([status] { return status->text() == QStringLiteral("Open"); }, kWaitMs);
 }
 
 bool downloadsDone(frmRTR &window)
@@ -160,9 +193,9 @@ void PanelTest::closeWindow()
              qPrintable(QStringLiteral("a box nobody answered: ") + m_unanswered.join(u'|')));
 }
 
-void PanelTest::click(const char *name) const
+bool PanelTest::click(const char *name) const
 {
-    testsupport::click(m_window.get(), name);
+    return testsupport::click(m_window.get(), name);
 }
 
 void PanelTest::pick(const char *list, int index) const

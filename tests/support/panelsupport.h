@@ -36,7 +36,9 @@ template <typename T> T *child(const QObject *window, const char *name)
     return found;
 }
 
-void click(const QObject *window, const char *name);
+// Clicks a control as the operator would. False, with a warning naming it, when it is disabled or
+// hidden: the operator's click would do nothing there, so a test must not read on as if it did.
+[[nodiscard]] bool click(const QObject *window, const char *name);
 
 // The pace the tests run the panel at: the monitors 25 and 50 times as often as the panel's own
 // (500 ms and 1 s), names downloads at the panel's own 100 ms (a reply has a tick to come in).
@@ -46,8 +48,13 @@ inline constexpr MonitorIntervals kTestIntervals{
 // The panel's window writing its files in folder, shown and exposed; null when it did not show.
 std::unique_ptr<frmRTR> openPanel(const QString &folder,
                                   const MonitorIntervals &intervals = kTestIntervals);
-// Types the host and port, clicks Connect and waits until the monitor shows "Connected".
-bool connectPanel(const frmRTR &window, const QString &host, quint16 port);
+// Types the host and port, waits until Connect can be clicked (after a close the monitor enables it
+// on its next tick), clicks it, waits for the link's own connected signal and then for the
+// monitor's caption, which can no longer be the one it showed before the click.
+[[nodiscard]] bool connectPanel(frmRTR &window, const QString &host, quint16 port);
+// Serial mode, this device for every port, Apply clicked, and waits until the port itself is open
+// and the monitor shows it.
+[[nodiscard]] bool openPanelPort(frmRTR &window, const QString &device);
 // No names download runs and no names file waits to be written: a run's file is on the disk (or
 // has failed, and the box says so).
 bool downloadsDone(frmRTR &window);
@@ -67,7 +74,7 @@ protected:
     void closeWindow();
 
     template <typename T> T *get(const char *name) const { return child<T>(m_window.get(), name); }
-    void click(const char *name) const;
+    [[nodiscard]] bool click(const char *name) const;
     void pick(const char *list, int index) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;

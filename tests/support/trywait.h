@@ -33,6 +33,16 @@ inline void runDueEvents()
 
 } // namespace testsupport
 
+// Runs a helper that checks with QVERIFY and returns from the test when it failed, so that a
+// failed step does not run on into the next.
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed()) {                                                          \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
+
 #define TRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                     \
     do {                                                                                           \
         testsupport::waitUntil([&] { return static_cast<bool>(expr); }, timeout);                  \
