@@ -6,8 +6,11 @@
 #include "trywait.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using testsupport::FakeRouter;
 
@@ -40,6 +43,16 @@ private Q_SLOTS:
     void fewerNamesThanAsked();
     void linkFailures();
     void namesOverASerialLine();
+    void serialTakesAreWrittenOut();
+    void routerThatEndsTheLink_data();
+    void routerThatEndsTheLink();
+    void endsSayWhatWasDone_data();
+    void endsSayWhatWasDone();
+    void namesLostToAFloodAreTold();
+    void dryRunOpensNoLink();
+    void numberedNames();
+    void linkFromTheEnvironment();
+    void routerBytesEscapedOnATerminal();
 };
 
 void TestRtrctl::takeSendsThePanelsCommand_data()
@@ -68,11 +81,17 @@ void TestRtrctl::takeSendsThePanelsCommand()
 void TestRtrctl::takesFileSentInOrder()
 {
     FakeRouter router;
-    const QByteArray routes = "# the venue's evening set\r\n10 5\r\n\r\n11 6 1,2\r\n12\t7\t8\r\n";
+    // SOURCE DESTINATION, as take has them: "5 10" is one route on the command line and in a file.
+    const QByteArray routes = "# the venue's evening set\r\n5 10\r\n\r\n6 11 1,2\r\n7\t12\t8\r\n";
     const Outcome outcome =
         runCtl(at(router, {QStringLiteral("takes"), QStringLiteral("-")}), routes);
     QCOMPARE(outcome.code, 0);
     TRY_COMPARE(router.commands(), (QByteArrayList{".SVAB10,5\r", ".SVA11,6\r", ".SG12,7\r"}));
+    FakeRouter single;
+    QCOMPARE(runCtl(at(single, {QStringLiteral("take"), QStringLiteral("5"), QStringLiteral("10")}))
+                 .code,
+             0);
+    QCOMPARE(single.commands().value(0), router.commands().value(0));
     // A file with no take in it is done at once, having sent nothing.
     FakeRouter idle;
     const Outcome none = runCtl(at(idle, {QStringLiteral("takes"), QStringLiteral("-")}),
@@ -89,7 +108,7 @@ void TestRtrctl::badInputSendsNothing_data()
     const QString takes = QStringLiteral("takes");
     const QString stdinName = QStringLiteral("-");
     QTest::newRow("a bad line in the takes")
-        << QStringList{takes, stdinName} << QByteArray("10 5\n11 6\n12 1025\n")
+        << QStringList{takes, stdinName} << QByteArray("5 10\n6 11\n1025 12\n")
         << QStringLiteral("Line 3 of \"-\" is not a take: \"1025\" is not a number from 1 to 1024");
     QTest::newRow("a take with one number") << QStringList{takes, stdinName} << QByteArray("10\n")
                                             << QStringLiteral("Line 1 of \"-\" is not a take");
@@ -111,6 +130,33 @@ void TestRtrctl::badInputSendsNothing_data()
     QTest::newRow("two links") << QStringList{QStringLiteral("--serial-port"), QStringLiteral("1"),
                                               QStringLiteral("watch")}
                                << QByteArray() << QStringLiteral("not both");
+    QTest::newRow("an option twice, not the last one taken")
+        << QStringList{QStringLiteral("take"),     QStringLiteral("1"), QStringLiteral("2"),
+                       QStringLiteral("--levels"), QStringLiteral("1"), QStringLiteral("--levels"),
+                       QStringLiteral("2")}
+        << QByteArray() << QStringLiteral("--levels was given more than once.");
+    QTest::newRow("a number with a sign, as the panel refuses it")
+        << QStringList{QStringLiteral("--timeout"), QStringLiteral("+23"), QStringLiteral("watch")}
+        << QByteArray()
+        << QStringLiteral("--timeout takes a whole number from 0 to 3600000, not \"+23\".");
+    QTest::newRow("bad serial settings, said once")
+        << QStringList{QStringLiteral("--serial-settings"), QStringLiteral("9600,Q,8,1"),
+                       QStringLiteral("watch")}
+        << QByteArray() << QStringLiteral("The serial settings \"9600,Q,8,1\" cannot be used");
+    QTest::newRow("a line past its bound")
+        << QStringList{takes, stdinName} << QByteArray("1 " + QByteArray(300, '2') + "\n")
+        << QStringLiteral("Line 1 of \"-\" is not a take: a line holds at most 256 bytes");
+    QTest::newRow("a file past its bound")
+        << QStringList{takes, stdinName} << QByteArray(2 * 1024 * 1024, '\n')
+        << QStringLiteral("larger than 1048576 bytes");
+    // UTF-16 and control bytes are quoted escaped: a NUL cut the sentence, ESC reached the
+    // terminal.
+    QTest::newRow("a UTF-16 file")
+        << QStringList{takes, stdinName} << QByteArray("1\0 \0002\0\n\0", 8)
+        << QStringLiteral("\"1\\x00\" is not a number from 1 to 1024. Nothing was sent.");
+    QTest::newRow("an escape in a field")
+        << QStringList{takes, stdinName} << QByteArray("1\x1b[2J 2\n")
+        << QStringLiteral("\"1\\x1B[2J\" is not a number");
 }
 
 void TestRtrctl::badInputSendsNothing()
@@ -126,6 +172,8 @@ void TestRtrctl::badInputSendsNothing()
             outcome.error.contains(QStringLiteral("Nothing was sent.")));
     QVERIFY(!router.peer());
     QVERIFY(!router.server()->hasPendingConnections());
+    QCOMPARE(outcome.error.count(said), 1);
+    QVERIFY2(!outcome.error.contains(u'\x1b'), qPrintable(outcome.error));
 }
 
 void TestRtrctl::namesAsThePanelWritesThem()
@@ -144,6 +192,8 @@ void TestRtrctl::namesAsThePanelWritesThem()
     const QByteArray logged = testsupport::fileBytes(log).value_or(QByteArray());
     QVERIFY(logged.contains("\tsent\t.RS3\\r\t"));
     QVERIFY(logged.contains("\tdownload ended\t3 names asked, 3 came back\n"));
+    // Numbered as the panel's lists and log show them.
+    QVERIFY(logged.contains("\tdownload started\tsource names from 0003 to 0005\n"));
 
     // Without a file: the names, one a line, as text lines end on the system.
     FakeRouter again;
@@ -191,7 +241,9 @@ void TestRtrctl::linkFailures()
     outcome = runCtl({QStringLiteral("--serial-device"), missing, QStringLiteral("take"),
                       QStringLiteral("1"), QStringLiteral("1")});
     QCOMPARE(outcome.code, 1);
-    QVERIFY2(outcome.error.contains(missing), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains(QStringLiteral("The serial device %1 ").arg(missing)),
+             qPrintable(outcome.error));
+    QVERIFY2(!outcome.error.contains(QStringLiteral("Port 1")), qPrintable(outcome.error));
 }
 
 void TestRtrctl::namesOverASerialLine()
@@ -209,6 +261,235 @@ void TestRtrctl::namesOverASerialLine()
                 QStringLiteral("--out"), file});
     QCOMPARE(outcome.code, 0);
     QCOMPARE(testsupport::fileBytes(file), testsupport::namesFileOf("Monitor 7\r\nMonitor 8\r\n"));
+}
+
+void TestRtrctl::serialTakesAreWrittenOut()
+{
+    // Regression: the port was closed straight after the write, dropping what Qt still held, so
+    // no serial take ever reached the router while rtrctl ended 0.
+#if defined(Q_OS_WIN)
+    QSKIP("the simulator makes no pseudo-terminal on Windows");
+#endif
+    testsupport::SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start({QStringLiteral("--pty")}));
+    const QStringList device{QStringLiteral("--serial-device"), sim.pty()};
+    Outcome outcome = runCtl(
+        device + QStringList{QStringLiteral("take"), QStringLiteral("5"), QStringLiteral("10")});
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint B: destination 10 <- source 5")));
+    outcome = runCtl(device + QStringList{QStringLiteral("takes"), QStringLiteral("-")},
+                     "1 2\n3 4\n5 6\n");
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint B: destination 6 <- source 5")));
+    QCOMPARE(sim.output().count(QStringLiteral("serial <- \".S")), 4);
+}
+
+void TestRtrctl::routerThatEndsTheLink_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("takes");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("closes at once") << QStringLiteral("close") << QByteArray("5 10\n")
+                                    << QStringLiteral("may not have been taken");
+    QTest::newRow("resets at once")
+        << QStringLiteral("reset") << QByteArray("5 10\n") << QStringLiteral("ended");
+    QTest::newRow("closes after two of three")
+        << QStringLiteral("after 2") << QByteArray("1 2\n3 4\n5 6\n")
+        << QStringLiteral("2 of 3 takes were sent.");
+}
+
+void TestRtrctl::routerThatEndsTheLink()
+{
+    // Each ended 0: the take went into a socket that the router had already given up.
+    QFETCH(QString, how);
+    QFETCH(QByteArray, takes);
+    QFETCH(QString, said);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    auto commands = std::make_shared<int>(0);
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        if (how == QLatin1String("close")) {
+            peer->close();
+        } else if (how == QLatin1String("reset")) {
+            peer->abort();
+        } else {
+            connect(peer, &QTcpSocket::readyRead, peer, [peer, commands] {
+                *commands += int(peer->readAll().count('\r'));
+                if (*commands >= 2) {
+                    peer->close();
+                }
+            });
+        }
+    });
+    const Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(server.serverPort()),
+                                    QStringLiteral("takes"), QStringLiteral("-")},
+                                   takes);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.error.contains(said), qPrintable(outcome.error));
+}
+
+void TestRtrctl::endsSayWhatWasDone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("signal");     // sent once the router has three commands; 0: none
+    QTest::addColumn<QString>("output"); // standard output's file; empty: a pipe
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("said");
+    QByteArray fifty;
+    for (int n = 1; n <= 50; ++n) {
+        fifty += QByteArray::number(n) + " 1\n";
+    }
+    QTest::newRow("takes, interrupted")
+        << QStringList{QStringLiteral("takes"), QStringLiteral("-")} << fifty << SIGINT << QString()
+        << 130 << QStringLiteral("Interrupted: %1 of 50 takes were sent.");
+    QTest::newRow("names, terminated")
+        << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
+                       QStringLiteral("50"),    QStringLiteral("--out"),   QStringLiteral("%out")}
+        << QByteArray() << SIGTERM << QString() << 143
+        << QStringLiteral("The download stopped after %1 of 50 names: no file was written");
+    QTest::newRow("standard output full")
+        << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
+                       QStringLiteral("2")}
+        << QByteArray() << 0 << QStringLiteral("/dev/full") << 1
+        << QStringLiteral("Standard output cannot be written");
+}
+
+void TestRtrctl::endsSayWhatWasDone()
+{
+    if (!testsupport::kCanSignal) {
+        QSKIP("no signals and no /dev/full on this system");
+    }
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, signal);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    FakeRouter router;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Source.txt"));
+    QVERIFY(testsupport::writeFile(file, "the names from before\r\n"));
+    arguments.replaceInStrings(QStringLiteral("%out"), file);
+    testsupport::ProgramRun run;
+    run.input = input;
+    run.outputFile = output;
+    run.signal = signal;
+    if (signal != 0) {
+        run.signalWhen = [&router] { return router.commands().size() >= 3; };
+    }
+    const Outcome outcome =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, arguments), run);
+    QCOMPARE(outcome.code, code);
+    // The count said is the count the router got.
+    const int got = int(router.commands().size());
+    QVERIFY(signal == 0 || (got >= 3 && got < 50));
+    const QString sentence = said.contains(QLatin1String("%1")) ? said.arg(got) : said;
+    QVERIFY2(outcome.error.contains(sentence), qPrintable(outcome.error));
+    QCOMPARE(testsupport::fileBytes(file), QByteArray("the names from before\r\n"));
+}
+
+void TestRtrctl::namesLostToAFloodAreTold()
+{
+    // The receive bound dropped the oldest bytes, names among them, and rtrctl ended 0.
+    testsupport::SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start(
+        {QStringLiteral("--quiet"), QStringLiteral("--noise-rate"), QStringLiteral("20000000")}));
+    QTemporaryDir dir;
+    const Outcome outcome =
+        runCtl({QStringLiteral("--port"), QString::number(sim.port()), QStringLiteral("names"),
+                QStringLiteral("sources"), QStringLiteral("1"), QStringLiteral("30"),
+                QStringLiteral("--out"), dir.filePath(QStringLiteral("Source.txt"))});
+    QCOMPARE(outcome.code, 3);
+    QVERIFY2(outcome.error.contains(QStringLiteral("the oldest data was dropped")),
+             qPrintable(outcome.error));
+}
+
+void TestRtrctl::dryRunOpensNoLink()
+{
+    FakeRouter router;
+    Outcome outcome = runCtl(
+        at(router, {QStringLiteral("take"), QStringLiteral("5"), QStringLiteral("10"),
+                    QStringLiteral("--levels"), QStringLiteral("1"), QStringLiteral("--dry-run")}));
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.out, QByteArray(".SV10,5\\r\n"));
+    outcome = runCtl(
+        at(router, {QStringLiteral("takes"), QStringLiteral("-"), QStringLiteral("--dry-run")}),
+        "5 10\n6 11 8\n");
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.out, QByteArray(".SVAB10,5\\r\n.SG11,6\\r\n"));
+    testsupport::runDueEvents();
+    QVERIFY(!router.peer());
+    QVERIFY(!router.server()->hasPendingConnections());
+}
+
+void TestRtrctl::numberedNames()
+{
+    // A router that misses a reply: the numbers show where the names slip.
+    FakeRouter router([](const QByteArray &command) {
+        return command == ".RS4\r" ? QByteArray() : testsupport::nameReply(command);
+    });
+    const Outcome outcome =
+        runCtl(at(router, {QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("3"),
+                           QStringLiteral("5"), QStringLiteral("--numbered")}));
+    QCOMPARE(outcome.code, 3);
+    QCOMPARE(outcome.out, QByteArray("0003\tSource 3\n0004\tSource 5\n"));
+}
+
+void TestRtrctl::linkFromTheEnvironment()
+{
+    FakeRouter router;
+    const QString port = QString::number(router.port());
+    testsupport::ProgramRun run;
+    run.environment = {{QStringLiteral("RTR_HOST"), QStringLiteral("127.0.0.1")},
+                       {QStringLiteral("RTR_PORT"), port}};
+    const QStringList take{QStringLiteral("take"), QStringLiteral("5"), QStringLiteral("10")};
+    Outcome outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    TRY_COMPARE(router.commands(), QByteArrayList{".SVAB10,5\r"});
+
+    // The options win over the environment.
+    run.environment = {{QStringLiteral("RTR_PORT"), QStringLiteral("not a port")}};
+    outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, take), run);
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
+    QCOMPARE(outcome.code, 2);
+    QVERIFY2(outcome.error.contains(QStringLiteral("RTR_PORT takes a whole number")),
+             qPrintable(outcome.error));
+
+    run.environment = {{QStringLiteral("RTR_PORT"), port},
+                       {QStringLiteral("RTR_SERIAL_PORT"), QStringLiteral("3")}};
+    outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
+    QCOMPARE(outcome.code, 2);
+    QVERIFY2(outcome.error.contains(QStringLiteral("leave one unset")), qPrintable(outcome.error));
+}
+
+void TestRtrctl::routerBytesEscapedOnATerminal()
+{
+    // A name holding a terminal's control sequences retitled and cleared the operator's terminal.
+#if defined(Q_OS_WIN)
+    QSKIP("the terminal here is a pseudo-terminal");
+#endif
+    const QByteArray hostile = "Cam\x1b]0;owned\x07\x1b[2J 1";
+    FakeRouter router([&](const QByteArray &command) {
+        return command == ".RS1\r" ? hostile + "\r\n" : QByteArray();
+    });
+    testsupport::SerialPeer terminal;
+    QVERIFY2(terminal.isValid(), qPrintable(terminal.whyNot()));
+    testsupport::ProgramRun run;
+    run.outputFile = terminal.deviceName();
+    const QStringList names{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
+                            QStringLiteral("1")};
+    const Outcome outcome =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, names), run);
+    QCOMPARE(outcome.code, 0);
+    QByteArray shown;
+    TRY_VERIFY((shown += terminal.takeReceived()).endsWith('\n'));
+    QCOMPARE(shown, QByteArray("Cam\\x1B]0;owned\\x07\\x1B[2J 1\n"));
+    // Into a pipe, the router's bytes as they came: a script wants the data.
+    const Outcome piped = runCtl(at(router, names));
+    QCOMPARE(piped.out, hostile + '\n');
 }
 
 QTEST_GUILESS_MAIN(TestRtrctl)

@@ -6,6 +6,7 @@
 #include "app/look.h"
 #include "app/toolkit.h"
 #include "core/listfiles.h"
+#include "core/numbertext.h"
 #include "core/serialsettings.h"
 #include "core/validation.h"
 #include "core/version.h"
@@ -51,16 +52,6 @@ const QString kDesignCaption = QStringLiteral("Tarvelle Inc. (TVL) Corvane Table
 const QString kSourceFileName = QStringLiteral("Source.txt");
 const QString kDestinationFileName = QStringLiteral("Destination.txt");
 constexpr int kIconSize = 32;
-
-// "0001" to "1024": four digits, leading zeros.
-QString numberText(int k)
-{
-    QString text(4, u'0');
-    for (qsizetype at = text.size() - 1; at >= 0 && k > 0; --at, k /= 10) {
-        text[at] = QChar(u'0' + k % 10);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -193,7 +184,7 @@ void frmRTR::setUpForm()
     QStringList numbers;
     numbers.reserve(kNumberCount);
     for (int k = 1; k <= kNumberCount; ++k) {
-        numbers.append(numberText(k));
+        numbers.append(routerNumberText(k));
     }
     auto *model = new QStringListModel(numbers, this);
     for (QComboBox *list : numberLists()) {

@@ -3,6 +3,7 @@
 #include "app/controltable.h"
 #include "app/panelstate.h"
 #include "app/toolkit.h"
+#include "core/commands.h"
 #include "core/namesdownload.h"
 #include "core/namesfilewriter.h"
 #include "core/porttables.h"
@@ -26,13 +27,13 @@ class SerialControl;
 class TcpControl;
 
 // How often the link monitors and a names download tick. Unless set: the status twice a second
-// and the serial port once (an operator sees a change within a second), and one names request
-// every 100 ms, which gives a router's reply a whole tick to come back.
+// and the serial port once (an operator sees a change within a second), and names requests at the
+// request pace.
 struct MonitorIntervals
 {
     std::chrono::milliseconds status{500};
     std::chrono::milliseconds port{1000};
-    std::chrono::milliseconds download{100};
+    std::chrono::milliseconds download{kRequestPace};
 };
 
 // The panel's one window. Handlers are named for what the operator did (onTakeClicked,

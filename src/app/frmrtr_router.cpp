@@ -28,11 +28,9 @@ void frmRTR::startDownload(Download &download)
     // Every step is attempted; none of their failures stops the start. The last run's file, if
     // it is still being written, is given up: the start removes it in any case.
     download.writer->discard(*download.file);
-    logEvent(
-        LogEvent::DownloadStarted,
-        tr("%1 names from %2 to %3")
-            .arg(download.kind == NamesDownload::Kind::Source ? tr("source") : tr("destination"),
-                 download.startList->currentText(), download.endList->currentText()));
+    logEvent(LogEvent::DownloadStarted,
+             downloadStartedDetail(download.kind, download.startList->currentIndex() + 1,
+                                   download.endList->currentIndex() + 1));
     m_names.start(download.kind, download.startList->currentIndex());
     m_state.receiveBuffer.clear();
     m_serial->clearInput();

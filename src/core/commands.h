@@ -6,6 +6,11 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <chrono>
+
+// One take or names request every 100 ms, which gives a router's reply a whole tick to come back.
+// The panel's download and rtrctl go at this pace.
+inline constexpr std::chrono::milliseconds kRequestPace{100};
 
 // Every router command ends with one carriage return and nothing else.
 inline constexpr char kCommandEnd = '\r';

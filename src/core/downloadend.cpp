@@ -1,5 +1,7 @@
 #include "core/downloadend.h"
 
+#include "core/numbertext.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -65,4 +67,11 @@ DownloadReport reportDownloadEnd(const DownloadEnd &end)
                                    whereTheNamesAre(end));
     }
     return report;
+}
+
+QString downloadStartedDetail(NamesDownload::Kind kind, int first, int last)
+{
+    return tr("%1 names from %2 to %3")
+        .arg(kind == NamesDownload::Kind::Source ? tr("source") : tr("destination"),
+             routerNumberText(first), routerNumberText(last));
 }

@@ -2,6 +2,7 @@
 
 #include "core/fileworker.h"
 #include "core/logline.h"
+#include "core/namesdownload.h"
 
 #include <QString>
 
@@ -38,3 +39,6 @@ struct DownloadReport
 };
 
 DownloadReport reportDownloadEnd(const DownloadEnd &end);
+
+// The "download started" detail: "source names from 0003 to 0005", numbers as the lists show them.
+QString downloadStartedDetail(NamesDownload::Kind kind, int first, int last);

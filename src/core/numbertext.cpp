@@ -1,5 +1,7 @@
 #include "core/numbertext.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -96,4 +98,39 @@ TypedNumber typeDigit(QStringView digitsBefore, QChar digit, int highest)
         }
         digits = QString(digit);
     }
+}
+
+QString routerNumberText(int k)
+{
+    QString text(4, u'0');
+    for (qsizetype at = text.size() - 1; at >= 0 && k > 0; --at, k /= 10) {
+        text[at] = QChar(u'0' + k % 10);
+    }
+    return text;
+}
+
+std::optional<int> wholeNumber(QStringView text, int lowest, int highest)
+{
+    constexpr qsizetype kMostDigits = 9; // fits an int whatever the digits
+    if (text.isEmpty() || text.size() > kMostDigits) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (QChar c : text) {
+        if (!isDigit(c)) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString wholeNumberRefused(const QString &option, int lowest, int highest, const QString &given)
+{
+    return QCoreApplication::translate("NumberText",
+                                       "%1 takes a whole number from %2 to %3, not \"%4\".")
+        .arg(option, QString::number(lowest), QString::number(highest), given);
 }

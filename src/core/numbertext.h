@@ -11,6 +11,15 @@
 // large for a double reads as an infinity of its sign.
 double readNumberPrefix(QStringView text);
 
+// "0001" to "1024": a router number as the number lists, the names download and its log show it.
+QString routerNumberText(int k);
+
+// A whole number as a command line gives it: digits only (no sign, no spaces), from lowest to
+// highest; nothing otherwise. Both programs read their numbers with it.
+std::optional<int> wholeNumber(QStringView text, int lowest, int highest);
+// The sentence for an option whose value is not such a number.
+QString wholeNumberRefused(const QString &option, int lowest, int highest, const QString &given);
+
 // Rounds to the nearest integer, a fraction of exactly one half going to the even neighbour.
 // Empty when the rounded value does not fit 32 bits.
 std::optional<qint32> roundToInt32(double value);

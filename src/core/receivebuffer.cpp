@@ -140,3 +140,20 @@ QByteArray NamesFileSource::take(qsizetype budget)
     m_next = end;
     return slice;
 }
+
+QByteArrayList NamesFileSource::takeNames()
+{
+    QByteArrayList names;
+    QByteArray line;
+    for (; m_next < m_pieces.size(); ++m_next) {
+        QByteArrayView piece = m_pieces[m_next];
+        for (qsizetype end; (end = piece.indexOf(kReplyLineEnd)) >= 0;
+             piece = piece.sliced(end + 1)) {
+            line += piece.first(end);
+            names.append(line.startsWith('\n') ? line.sliced(1) : line);
+            line.clear();
+        }
+        line += piece;
+    }
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 
 #include <deque>
@@ -57,6 +58,10 @@ public:
     QByteArray take(qsizetype budget);
     // The lines of the whole file.
     qsizetype totalLines() const { return m_totalLines; }
+
+    // What is left of the file as names, one an entry: each line without its CR LF, and without
+    // the line feed that a router ending its replies with CR LF leaves at the start of the next.
+    QByteArrayList takeNames();
 
 private:
     std::deque<QByteArray> m_blocks;

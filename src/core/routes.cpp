@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<int> parseInRange(QStringView text, int highest)
@@ -26,12 +28,32 @@ std::optional<int> parseInRange(QStringView text, int highest)
 
 } // namespace
 
+QString fieldForSentence(QStringView text)
+{
+    constexpr qsizetype kMostShown = 32;
+    QString shown;
+    for (QChar c : text.first(std::min(text.size(), kMostShown))) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F ||
+            (c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
+            // As the session log escapes a byte.
+            shown += QStringLiteral("\\x") +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        } else {
+            shown += c;
+        }
+    }
+    if (text.size() > kMostShown) {
+        shown += QStringLiteral("...");
+    }
+    return shown;
+}
+
 std::optional<int> parseRouterNumber(QStringView text, QString *why)
 {
     const std::optional<int> number = parseInRange(text, kNumberCount);
     if (!number) {
         *why = QStringLiteral("\"%1\" is not a number from 1 to %2")
-                   .arg(text.toString(), QString::number(kNumberCount));
+                   .arg(fieldForSentence(text), QString::number(kNumberCount));
     }
     return number;
 }
@@ -43,7 +65,7 @@ std::optional<LevelSet> parseLevels(QStringView text, QString *why)
         const std::optional<int> level = parseInRange(part.trimmed(), kLevelCount);
         if (!level) {
             *why = QStringLiteral("the levels \"%1\" are not numbers from 1 to %2 split by commas")
-                       .arg(text.toString(), QString::number(kLevelCount));
+                       .arg(fieldForSentence(text), QString::number(kLevelCount));
             return std::nullopt;
         }
         levels[size_t(*level - 1)] = true;
@@ -54,10 +76,20 @@ std::optional<LevelSet> parseLevels(QStringView text, QString *why)
 std::variant<std::vector<Route>, RoutesError> parseRoutes(QByteArrayView text)
 {
     std::vector<Route> routes;
-    const QList<QByteArray> lines = text.toByteArray().split('\n');
-    for (qsizetype at = 0; at < lines.size(); ++at) {
-        const int lineNumber = int(at + 1);
-        const QString line = QString::fromUtf8(lines[at]).trimmed();
+    int lineNumber = 0;
+    for (QByteArrayView rest = text; !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView bytes = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (++lineNumber > kMostRoutesLines) {
+            return RoutesError{lineNumber, QStringLiteral("a takes file holds at most %1 lines")
+                                               .arg(QString::number(kMostRoutesLines))};
+        }
+        if (bytes.size() > kMostRouteLineLength) {
+            return RoutesError{lineNumber, QStringLiteral("a line holds at most %1 bytes")
+                                               .arg(QString::number(kMostRouteLineLength))};
+        }
+        const QString line = QString::fromUtf8(bytes).trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) {
             continue;
         }
@@ -65,19 +97,19 @@ std::variant<std::vector<Route>, RoutesError> parseRoutes(QByteArrayView text)
                                        .join(u'\t')
                                        .split(u'\t', Qt::SkipEmptyParts);
         if (fields.size() < 2 || fields.size() > 3) {
-            return RoutesError{lineNumber, QStringLiteral("a take is DESTINATION SOURCE [LEVELS]")};
+            return RoutesError{lineNumber, QStringLiteral("a take is SOURCE DESTINATION [LEVELS]")};
         }
         QString why;
-        const std::optional<int> destination = parseRouterNumber(fields[0], &why);
-        const std::optional<int> source =
-            destination ? parseRouterNumber(fields[1], &why) : std::nullopt;
-        const std::optional<LevelSet> levels = !source              ? std::nullopt
+        const std::optional<int> source = parseRouterNumber(fields[0], &why);
+        const std::optional<int> destination =
+            source ? parseRouterNumber(fields[1], &why) : std::nullopt;
+        const std::optional<LevelSet> levels = !destination         ? std::nullopt
                                                : fields.size() == 3 ? parseLevels(fields[2], &why)
                                                                     : kDefaultLevels;
         if (!levels) {
             return RoutesError{lineNumber, why};
         }
-        routes.push_back({*destination, *source, *levels});
+        routes.push_back({*source, *destination, *levels});
     }
     return routes;
 }

@@ -1,10 +1,14 @@
 #include "options.h"
 
+#include "core/numbertext.h"
 #include "core/sessionlog.h"
 #include "core/version.h"
+#include "links/portnames.h"
 #include "links/tcpaddress.h"
 
 #include <QCommandLineParser>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,32 +16,111 @@ const QString kHelpText = QStringLiteral(
     "rtrctl: takes and name downloads from a script, as the router panel sends them.\n\n"
     "Commands:\n"
     "  take SOURCE DESTINATION [--levels 1,2,3]  route a source to a destination\n"
-    "  takes FILE|-                   one take a line: DESTINATION SOURCE [LEVELS], 100 ms apart\n"
-    "  names sources|destinations FIRST LAST [--out FILE]\n"
+    "  takes FILE|-                   one take a line: SOURCE DESTINATION [LEVELS], 100 ms apart\n"
+    "  names sources|destinations FIRST LAST [--out FILE] [--numbered]\n"
     "                                 download names, one request every 100 ms\n"
     "  send TEXT [--wait MS]          one raw command (\\r, \\n, \\t, \\\\, \\xNN) and its answer\n"
-    "  watch                          what the router sends, as session log lines\n\n"
-    "Link:\n"
+    "  watch                          what the router sends, as session log lines\n"
+    "  --dry-run                      with take and takes: print the commands, send nothing\n\n"
+    "Link (unless given, from RTR_HOST, RTR_PORT or RTR_SERIAL_PORT):\n"
     "  --host HOST --port N           TCP (127.0.0.1 and 23 unless given)\n"
     "  --serial-port N [--serial-settings 9600,N,8,1]\n"
     "  --serial-device PATH           a serial device by its name, in place of --serial-port\n"
-    "  --timeout MS                   the bound on connecting (20000)\n"
+    "  --timeout MS                   the bound on connecting and on writing out (20000)\n"
     "  --log FILE                     keep a session log, as the panel does\n\n"
-    "Exit codes: 0 done, 1 the link failed, 2 bad usage, 3 fewer names came back than asked.\n");
+    "Exit codes: 0 done, 1 the link failed or a command was not sent, 2 bad usage, 3 fewer\n"
+    "names came back than asked, 130 and 143 interrupted (SIGINT, SIGTERM).\n");
 
 CtlStop badUsage(const QString &sentence)
 {
     return {CtlExit::BadUsage, sentence + u'\n' + ctlUsage()};
 }
 
-std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
+// A link value and where it came from, for the sentence that refuses it.
+struct Given
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < lowest || value > highest) {
-        return std::nullopt;
+    QString value;
+    QString from; // "--port", "RTR_PORT"
+};
+
+// The link as options and environment give it: options first; the environment fills only a link
+// the options do not name.
+std::variant<std::monostate, CtlStop> readLink(const QCommandLineParser &parser,
+                                               const QProcessEnvironment &environment,
+                                               CtlOptions &options)
+{
+    const auto option = [&parser](const char *name) -> std::optional<Given> {
+        const QString key = QLatin1String(name);
+        if (!parser.isSet(key)) {
+            return std::nullopt;
+        }
+        return Given{parser.value(key), QStringLiteral("--") + key};
+    };
+    const auto variable = [&environment](const char *name) -> std::optional<Given> {
+        const QString key = QLatin1String(name);
+        if (!environment.contains(key) || environment.value(key).isEmpty()) {
+            return std::nullopt;
+        }
+        return Given{environment.value(key), key};
+    };
+    std::optional<Given> host = option("host");
+    std::optional<Given> port = option("port");
+    std::optional<Given> serialPort = option("serial-port");
+    std::optional<Given> device = option("serial-device");
+    const bool tcpOptions = host || port;
+    const bool serialOptions = serialPort || device;
+    if (tcpOptions && serialOptions) {
+        return badUsage(QStringLiteral("Give a TCP link (--host, --port) or a serial port "
+                                       "(--serial-port, --serial-device), not both."));
     }
-    return value;
+    if (!serialOptions) {
+        host = host ? host : variable("RTR_HOST");
+        port = port ? port : variable("RTR_PORT");
+    }
+    if (!tcpOptions) {
+        if (const std::optional<Given> serial = variable("RTR_SERIAL_PORT")) {
+            if (host || port) {
+                return badUsage(QStringLiteral(
+                    "The environment names a TCP link (RTR_HOST, RTR_PORT) and a serial port "
+                    "(RTR_SERIAL_PORT): leave one unset, or give the link as options."));
+            }
+            // A port number, or a device by its name.
+            const bool number = !serial->value.isEmpty() &&
+                                std::all_of(serial->value.cbegin(), serial->value.cend(),
+                                            [](QChar c) { return c.isDigit(); });
+            (number ? serialPort : device) = serial;
+        }
+    }
+    if (host) {
+        if (!isUsableHost(host->value)) {
+            return badUsage(QStringLiteral("%1 takes the router's address or host name, not "
+                                           "\"%2\".")
+                                .arg(host->from, host->value));
+        }
+        options.host = host->value;
+    }
+    if (port) {
+        const std::optional<int> number = wholeNumber(port->value, kLowestTcpPort, kHighestTcpPort);
+        if (!number) {
+            return badUsage(
+                wholeNumberRefused(port->from, kLowestTcpPort, kHighestTcpPort, port->value));
+        }
+        options.port = quint16(*number);
+    }
+    if (serialPort) {
+        const std::optional<int> number = wholeNumber(serialPort->value, kFirstPort, kLastPort);
+        if (!number) {
+            return badUsage(
+                wholeNumberRefused(serialPort->from, kFirstPort, kLastPort, serialPort->value));
+        }
+        options.serial = true;
+        options.serialPort = *number;
+    }
+    if (device) {
+        options.serial = true;
+        options.serialDevice = device->value;
+    }
+    return std::monostate{};
 }
 
 } // namespace
@@ -49,7 +132,8 @@ QString ctlUsage()
                           "take|takes|names|send|watch ... (rtrctl --help)");
 }
 
-std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments)
+std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments,
+                                                    const QProcessEnvironment &environment)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -65,8 +149,10 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     const QCommandLineOption levels(QStringLiteral("levels"), {}, QStringLiteral("LEVELS"));
     const QCommandLineOption out(QStringLiteral("out"), {}, QStringLiteral("FILE"));
     const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("MS"));
-    parser.addOptions(
-        {help, version, host, port, serialPort, device, settings, log, timeout, levels, out, wait});
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    const QCommandLineOption numbered(QStringLiteral("numbered"));
+    parser.addOptions({help, version, host, port, serialPort, device, settings, log, timeout,
+                       levels, out, wait, dryRun, numbered});
     if (!parser.parse(arguments)) {
         return badUsage(parser.errorText() + u'.');
     }
@@ -76,47 +162,25 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     if (parser.isSet(version)) {
         return CtlStop{CtlExit::Done, QStringLiteral("rtrctl %1").arg(QLatin1String(kVersionText))};
     }
+    // A repeated option is a slip in a script: neither value is taken on a guess.
+    const QStringList names = parser.optionNames();
+    for (const QString &name : names) {
+        if (names.count(name) > 1) {
+            return badUsage(QStringLiteral("--%1 was given more than once.").arg(name));
+        }
+    }
 
     CtlOptions options;
-    if ((parser.isSet(serialPort) || parser.isSet(device)) &&
-        (parser.isSet(host) || parser.isSet(port))) {
-        return badUsage(QStringLiteral("Give a TCP link (--host, --port) or a serial port "
-                                       "(--serial-port), not both."));
-    }
-    if (parser.isSet(host)) {
-        options.host = parser.value(host);
-        if (!isUsableHost(options.host)) {
-            return badUsage(QStringLiteral("The host \"%1\" cannot be used.").arg(options.host));
-        }
-    }
-    if (parser.isSet(port)) {
-        const std::optional<int> number = wholeNumber(parser.value(port), 1, 65535);
-        if (!number) {
-            return badUsage(QStringLiteral("The TCP port \"%1\" is not a number from 1 to 65535.")
-                                .arg(parser.value(port)));
-        }
-        options.port = quint16(*number);
-    }
-    if (parser.isSet(serialPort)) {
-        const std::optional<int> number = wholeNumber(parser.value(serialPort), 1, 72);
-        if (!number) {
-            return badUsage(QStringLiteral("The serial port \"%1\" is not a number from 1 to 72.")
-                                .arg(parser.value(serialPort)));
-        }
-        options.serial = true;
-        options.serialPort = *number;
-    }
-    if (parser.isSet(device)) {
-        options.serial = true;
-        options.serialDevice = parser.value(device);
+    if (auto link = readLink(parser, environment, options);
+        const auto *stop = std::get_if<CtlStop>(&link)) {
+        return *stop;
     }
     if (parser.isSet(settings)) {
         QString why;
         const std::optional<SerialSettings> parsed =
             parseSerialSettings(parser.value(settings), &why);
         if (!parsed) {
-            return badUsage(QStringLiteral("The serial settings \"%1\" cannot be used: %2.")
-                                .arg(parser.value(settings), why));
+            return badUsage(why); // the sentence names the settings
         }
         options.settings = *parsed;
     }
@@ -124,14 +188,18 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     for (const auto &[option, target] :
          {std::pair{&timeout, &options.timeout}, std::pair{&wait, &options.wait}}) {
         if (parser.isSet(*option)) {
-            const std::optional<int> ms = wholeNumber(parser.value(*option), 0, 3600000);
+            constexpr int kLongestMs = 3600000;
+            const QString given = parser.value(*option);
+            const std::optional<int> ms = wholeNumber(given, 0, kLongestMs);
             if (!ms) {
-                return badUsage(QStringLiteral("--%1 takes milliseconds from 0 to 3600000.")
-                                    .arg(option->names().first()));
+                return badUsage(wholeNumberRefused(QStringLiteral("--") + option->names().first(),
+                                                   0, kLongestMs, given));
             }
             *target = std::chrono::milliseconds(*ms);
         }
     }
+    options.dryRun = parser.isSet(dryRun);
+    options.numbered = parser.isSet(numbered);
 
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
@@ -147,9 +215,11 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
         return parser.isSet(option) && command != allowed;
     };
     if (onlyWith(levels, QStringLiteral("take")) || onlyWith(out, QStringLiteral("names")) ||
-        onlyWith(wait, QStringLiteral("send"))) {
-        return badUsage(QStringLiteral("--levels goes with take, --out with names, --wait with "
-                                       "send."));
+        onlyWith(numbered, QStringLiteral("names")) || onlyWith(wait, QStringLiteral("send")) ||
+        (parser.isSet(dryRun) && command != QLatin1String("take") &&
+         command != QLatin1String("takes"))) {
+        return badUsage(QStringLiteral("--levels goes with take, --dry-run with take and takes, "
+                                       "--out and --numbered with names, --wait with send."));
     }
     QString why;
     if (command == QLatin1String("take")) {
@@ -167,7 +237,7 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
             return badUsage(QStringLiteral("The take cannot be sent: %1.").arg(why));
         }
         options.command = CtlCommand::Take;
-        options.routes.push_back({*destination, *source, *chosen});
+        options.routes.push_back({*source, *destination, *chosen});
     } else if (command == QLatin1String("takes")) {
         if (rest.size() != 1) {
             return wrongCount();

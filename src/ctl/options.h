@@ -5,6 +5,7 @@
 #include "core/serialsettings.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,13 @@
 // How rtrctl ends; the manual lists them.
 enum class CtlExit {
     Done = 0,
-    LinkFailed = 1, // refused, timed out, no such port: one sentence names the link and why
-    BadUsage = 2,   // one sentence and the usage line
-    FewerNames = 3, // the router answered fewer names than were asked for
+    // The link was refused, timed out or ended before the work was done, a command was not
+    // written out, the output could not be written: one sentence says what and what was done.
+    Failed = 1,
+    BadUsage = 2,      // one sentence and the usage line
+    FewerNames = 3,    // fewer names came back than were asked for, or some were lost to a flood
+    Interrupted = 130, // SIGINT (Ctrl+C), as shells count it: 128 and the signal
+    Terminated = 143,  // SIGTERM
 };
 
 enum class CtlCommand { Take, Takes, Names, Send, Watch };
@@ -43,6 +48,8 @@ struct CtlOptions
     QString outFile; // names: empty for standard output
     QByteArray text; // send
     std::chrono::milliseconds wait{1000};
+    bool dryRun = false;   // take, takes: print the commands, open no link
+    bool numbered = false; // names: "0007<TAB>name"
 };
 
 struct CtlStop
@@ -51,8 +58,11 @@ struct CtlStop
     QString text; // printed to standard output for Done, else to standard error
 };
 
-// Reads rtrctl's arguments (the program's name first); parsing does nothing else.
-std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments);
+// Reads rtrctl's arguments (the program's name first) and, for the link the options leave unset,
+// RTR_HOST, RTR_PORT and RTR_SERIAL_PORT from the environment; parsing does nothing else.
+std::variant<CtlOptions, CtlStop>
+parseCtlArguments(const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment());
 
 // The usage line that follows a bad-usage sentence.
 QString ctlUsage();

@@ -1,6 +1,7 @@
 #include "links/commandline.h"
 
 #include "core/filewriter.h"
+#include "core/numbertext.h"
 #include "core/version.h"
 #include "links/portnames.h"
 #include "links/tcpaddress.h"
@@ -47,17 +48,6 @@ QString filesFolderRefused(const QString &given)
     return Text::tr("--files takes a folder the panel can create and write, and \"%1\" is not "
                     "one.")
         .arg(given);
-}
-
-std::optional<int> wholeNumber(const QString &text, int lowest, int highest)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || text.trimmed() != text || text.startsWith(u'+') || value < lowest ||
-        value > highest) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // The panel's options, named once for both readings of the command line.
@@ -192,20 +182,16 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
         const std::optional<int> value =
             wholeNumber(parser.value(port), kLowestTcpPort, kHighestTcpPort);
         if (!value) {
-            return bad(Text::tr("--port takes a whole number from %1 to %2, not \"%3\".")
-                           .arg(kLowestTcpPort)
-                           .arg(kHighestTcpPort)
-                           .arg(parser.value(port)));
+            return bad(wholeNumberRefused(QStringLiteral("--port"), kLowestTcpPort, kHighestTcpPort,
+                                          parser.value(port)));
         }
         line.port = static_cast<quint16>(*value);
     }
     if (parser.isSet(serial)) {
         line.serialPort = wholeNumber(parser.value(serial), kFirstPort, kLastPort);
         if (!line.serialPort) {
-            return bad(Text::tr("--serial-port takes a whole number from %1 to %2, not \"%3\".")
-                           .arg(kFirstPort)
-                           .arg(kLastPort)
-                           .arg(parser.value(serial)));
+            return bad(wholeNumberRefused(QStringLiteral("--serial-port"), kFirstPort, kLastPort,
+                                          parser.value(serial)));
         }
     }
     if (parser.isSet(files)) {

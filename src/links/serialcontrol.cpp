@@ -48,6 +48,21 @@ SerialControl::SerialControl(QObject *parent)
       m_arrivals(new ArrivalWatch(m_port, [this] { takeArrivals(); }))
 {
     connect(m_port, &QSerialPort::errorOccurred, this, &SerialControl::onError);
+    connect(m_port, &QSerialPort::bytesWritten, this, &SerialControl::bytesWritten);
+}
+
+QString SerialControl::portText(const QString &device) const
+{
+    if (m_deviceGiven) {
+        return tr("The serial device %1").arg(device);
+    }
+    return tr("Port %1 (%2)").arg(QString::number(m_portNumber), device);
+}
+
+void SerialControl::setDevice(const QString &device)
+{
+    m_deviceGiven = true;
+    setPortNameRule([device](int) { return device; });
 }
 
 void SerialControl::takeArrivals()
@@ -68,13 +83,14 @@ void SerialControl::onError(QSerialPort::SerialPortError error)
     if ((error == QSerialPort::ReadError || error == QSerialPort::ResourceError) &&
         m_port->isOpen()) {
         m_errorKind = Error::PortFailed;
-        m_error = tr("Port %1 (%2) failed and was closed: %3")
-                      .arg(m_portNumber)
-                      .arg(m_port->portName(), reasonOf(*m_port));
+        //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
+        m_error =
+            tr("%1 failed and was closed: %2").arg(portText(m_port->portName()), reasonOf(*m_port));
         m_closeReason = m_error;
         takeArrivals();
         m_inputAfterClose = !m_input.isEmpty();
         m_port->close();
+        Q_EMIT failed();
     }
 }
 
@@ -128,29 +144,31 @@ bool SerialControl::open(const SerialSettings &settings)
     }
     if (m_settings.stopBits == SerialSettings::StopBits::OneAndHalf && !kOffersOneAndHalfStopBits) {
         return fail(Error::UnsupportedSettings,
-                    tr("Port %1 (%2) cannot use 1.5 stop bits: serial ports on this system offer "
-                       "1 or 2 stop bits.")
-                        .arg(m_portNumber)
-                        .arg(device));
+                    //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
+                    tr("%1 cannot use 1.5 stop bits: serial ports on this system offer 1 or 2 "
+                       "stop bits.")
+                        .arg(portText(device)));
     }
     m_port->setPortName(device);
     if (!m_port->open(QIODevice::ReadWrite)) {
         // The same sentence on every system, whatever words its library has for it.
         if (m_port->error() == QSerialPort::DeviceNotFoundError) {
-            return fail(
-                Error::NoSuchPort,
-                tr("Port %1 (%2) does not exist on this computer.").arg(m_portNumber).arg(device));
+            //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
+            return fail(Error::NoSuchPort,
+                        tr("%1 does not exist on this computer.").arg(portText(device)));
         }
-        return fail(Error::OpenFailed, tr("Port %1 (%2) cannot be opened: %3.")
-                                           .arg(m_portNumber)
-                                           .arg(device, openFailure(*m_port, device)));
+        //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
+        return fail(
+            Error::OpenFailed,
+            tr("%1 cannot be opened: %2.").arg(portText(device), openFailure(*m_port, device)));
     }
     if (!applyLineSettings(*m_port, m_settings)) {
         const QString why = reasonOf(*m_port);
         m_port->close();
-        return fail(Error::SettingsRefused, tr("Port %1 (%2) cannot use the settings %3: %4.")
-                                                .arg(m_portNumber)
-                                                .arg(device, serialSettingsText(m_settings), why));
+        //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
+        return fail(Error::SettingsRefused,
+                    tr("%1 cannot use the settings %2: %3.")
+                        .arg(portText(device), serialSettingsText(m_settings), why));
     }
     m_port->clear();
     m_arrivals->start();
@@ -176,6 +194,11 @@ bool SerialControl::send(QByteArrayView data)
         return false;
     }
     return m_port->write(data.data(), data.size()) == data.size();
+}
+
+qint64 SerialControl::bytesToWrite() const
+{
+    return m_port->isOpen() ? m_port->bytesToWrite() : 0;
 }
 
 bool SerialControl::clearInput()

@@ -65,6 +65,8 @@ public:
         return std::exchange(m_dropped, 0);
     }
     bool send(QByteArrayView data);
+    // What send() took that has not yet been handed to the system.
+    qint64 bytesToWrite() const;
     // How many bytes wait to be read.
     qsizetype inputCount() const
     {
@@ -91,11 +93,21 @@ public:
     // The link as the session log names it: "serial PORT DEVICE SETTINGS".
     QString linkName() const;
 
+    // This one device for every port number; sentences then name the device, not a port number
+    // the operator never gave.
+    void setDevice(const QString &device);
+
 Q_SIGNALS:
     void portNameRuleChanged();
+    // Bytes that send() took were handed to the system.
+    void bytesWritten(qint64 bytes);
+    // The open port failed and was closed (closeReason() says why).
+    void failed();
 
 private:
     bool fail(Error kind, const QString &description);
+    // "Port 1 (/dev/ttyS0)", or the device alone when one was given.
+    QString portText(const QString &device) const;
     void takeArrivals();
     void onError(QSerialPort::SerialPortError error);
 
@@ -111,4 +123,5 @@ private:
     bool m_inputAfterClose = false;
     qint64 m_dropped = 0;
     PortNameRule m_portNameRule;
+    bool m_deviceGiven = false;
 };

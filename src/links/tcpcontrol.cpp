@@ -26,6 +26,7 @@ TcpControl::TcpControl(QObject *parent)
             Q_EMIT dataArrived(m_socket->bytesAvailable());
         }
     });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &TcpControl::bytesWritten);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpControl::onError);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         deliverPending();
@@ -108,6 +109,11 @@ bool TcpControl::send(QByteArrayView data)
         return false;
     }
     return m_socket->write(data.data(), data.size()) == data.size();
+}
+
+qint64 TcpControl::bytesToWrite() const
+{
+    return m_socket->bytesToWrite();
 }
 
 QByteArray TcpControl::takeData()

@@ -39,12 +39,16 @@ public:
     // send them later, unasked.
     bool send(QByteArrayView data);
     QByteArray takeData();
+    // What send() took that has not yet been handed to the system.
+    qint64 bytesToWrite() const;
     // Why the last attempt or connection ended, for a caller that wants to say more than "Error".
     QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
     void dataArrived(qint64 bytesTotal);
     void connected();
+    // Bytes that send() took were handed to the system.
+    void bytesWritten(qint64 bytes);
     // The connection or the attempt ended by itself: the peer closed it, or it failed
     // (lastError() says why). Not after close().
     void ended();

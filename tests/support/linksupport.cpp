@@ -167,14 +167,40 @@ bool SerialPeer::pour(qint64 total, int timeoutMs)
 ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
                           const QByteArray &input)
 {
+    ProgramRun run;
+    run.input = input;
+    return runProgram(program, arguments, run);
+}
+
+ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
+                          const ProgramRun &run)
+{
     QProcess process;
+    if (!run.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : run.environment) {
+            environment.insert(name, value);
+        }
+        process.setProcessEnvironment(environment);
+    }
+    if (!run.outputFile.isEmpty()) {
+        process.setStandardOutputFile(run.outputFile);
+    }
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         return {};
     }
-    process.write(input);
+    process.write(run.input);
     process.closeWriteChannel();
-    if (!QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 30000)) {
+    bool signalled = !run.signalWhen;
+    if (!QTest::qWaitFor(
+            [&] {
+                if (!signalled && run.signalWhen()) {
+                    signalled = sendSignal(process.processId(), run.signal);
+                }
+                return process.state() == QProcess::NotRunning;
+            },
+            30000)) {
         process.kill();
         process.waitForFinished();
         return {};

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTcpSocket>
 
@@ -176,6 +177,23 @@ struct ProgramOutcome
 // that routers in the test answer it.
 ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
                           const QByteArray &input = {});
+// How runProgram runs it, beyond its input.
+struct ProgramRun
+{
+    QByteArray input;
+    // Variables set for it, over this process's environment.
+    QList<std::pair<QString, QString>> environment;
+    // Its standard output goes to this file or device (outcome.out is then empty).
+    QString outputFile;
+    // Once this is true while it runs, it is sent the signal (POSIX).
+    std::function<bool()> signalWhen;
+    int signal = 0;
+};
+ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
+                          const ProgramRun &run);
+// Whether this system can send a program a signal.
+extern const bool kCanSignal;
+bool sendSignal(qint64 processId, int signal);
 
 // The simulated router as a child process on a free port; its console output is kept for the
 // assertions.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,6 +21,13 @@ int openDescriptorCount()
 qint64 residentKiB()
 {
     return statusKiB(QStringLiteral("self"), "VmRSS");
+}
+
+const bool kCanSignal = true;
+
+bool sendSignal(qint64 processId, int signal)
+{
+    return ::kill(pid_t(processId), signal) == 0;
 }
 
 const bool SimulatorProcess::kCanLimitDescriptors = true;

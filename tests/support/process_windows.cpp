@@ -40,6 +40,14 @@ qint64 residentKiB()
     return counters ? qint64(counters->WorkingSetSize / 1024) : -1;
 }
 
+// Windows has no signals to send a console program from here.
+const bool kCanSignal = false;
+
+bool sendSignal(qint64, int)
+{
+    return false;
+}
+
 // Windows gives a process handles and sockets until memory runs out.
 const bool SimulatorProcess::kCanLimitDescriptors = false;
 
