@@ -5,6 +5,7 @@
 #include "namesoracle.h"
 #include "trywait.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -289,10 +290,11 @@ void TestRtrctl::routerThatEndsTheLink_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QByteArray>("takes");
     QTest::addColumn<QString>("said");
-    QTest::newRow("closes at once") << QStringLiteral("close") << QByteArray("5 10\n")
-                                    << QStringLiteral("may not have been taken");
-    QTest::newRow("resets at once")
-        << QStringLiteral("reset") << QByteArray("5 10\n") << QStringLiteral("ended");
+    // Whether the take was still written before the end showed is the system's race: either way
+    // the link's end is said.
+    const QString ended = QStringLiteral("The link to the router (tcp 127.0.0.1:");
+    QTest::newRow("closes at once") << QStringLiteral("close") << QByteArray("5 10\n") << ended;
+    QTest::newRow("resets at once") << QStringLiteral("reset") << QByteArray("5 10\n") << ended;
     QTest::newRow("closes after two of three")
         << QStringLiteral("after 2") << QByteArray("1 2\n3 4\n5 6\n")
         << QStringLiteral("2 of 3 takes were sent.");
@@ -336,19 +338,19 @@ void TestRtrctl::endsSayWhatWasDone_data()
     QTest::addColumn<int>("signal");     // sent once the router has three commands; 0: none
     QTest::addColumn<QString>("output"); // standard output's file; empty: a pipe
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("said"); // a pattern; its number, if any, is the count done
     QByteArray fifty;
     for (int n = 1; n <= 50; ++n) {
         fifty += QByteArray::number(n) + " 1\n";
     }
     QTest::newRow("takes, interrupted")
         << QStringList{QStringLiteral("takes"), QStringLiteral("-")} << fifty << SIGINT << QString()
-        << 130 << QStringLiteral("Interrupted: %1 of 50 takes were sent.");
+        << 130 << QStringLiteral("Interrupted: (\\d+) of 50 takes were sent\\.");
     QTest::newRow("names, terminated")
         << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                        QStringLiteral("50"),    QStringLiteral("--out"),   QStringLiteral("%out")}
         << QByteArray() << SIGTERM << QString() << 143
-        << QStringLiteral("The download stopped after %1 of 50 names: no file was written");
+        << QStringLiteral("The download stopped after (\\d+) of 50 names: no file was written");
     QTest::newRow("standard output full")
         << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                        QStringLiteral("2")}
@@ -382,11 +384,17 @@ void TestRtrctl::endsSayWhatWasDone()
     const Outcome outcome =
         testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, arguments), run);
     QCOMPARE(outcome.code, code);
-    // The count said is the count the router got.
-    const int got = int(router.commands().size());
-    QVERIFY(signal == 0 || (got >= 3 && got < 50));
-    const QString sentence = said.contains(QLatin1String("%1")) ? said.arg(got) : said;
-    QVERIFY2(outcome.error.contains(sentence), qPrintable(outcome.error));
+    const QRegularExpressionMatch match = QRegularExpression(said).match(outcome.error);
+    QVERIFY2(match.hasMatch(), qPrintable(outcome.error));
+    if (signal != 0) {
+        // The count said is what went out: the takes the router gets, the names that came back
+        // of the requests it got.
+        const int done = match.captured(1).toInt();
+        if (arguments.first() == QLatin1String("takes")) {
+            TRY_COMPARE(int(router.commands().size()), done);
+        }
+        QVERIFY(done <= router.commands().size() && router.commands().size() < 50);
+    }
     QCOMPARE(testsupport::fileBytes(file), QByteArray("the names from before\r\n"));
 }
 
