@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void heldFileWrittenWhenLetGo();
     void closeWhileTheFileIsWritten();
     void closeWaitsForHeldNames();
+    void oneDownloadAtATime();
 
 private:
     void connectToRouter();
@@ -338,6 +340,27 @@ void TestDownload::closeWhileTheFileIsWritten()
     TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
     QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Source 1\r\n"));
     QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestDownload::oneDownloadAtATime()
+{
+    // The monitor enabled both Download buttons again within a tick; a destination download
+    // started then shared the source run's counter and buffer, and each file got the other's
+    // names.
+    CHECKED(connectToRouter());
+    pick("cmbSrcEnd", 4);
+    QVERIFY(click("cmdSrcDownload"));
+    QSignalSpy ticks(m_window->internals().statusTimer, &QTimer::timeout);
+    QVERIFY(ticks.isValid());
+    TRY_VERIFY(ticks.size() >= 3);
+    QVERIFY(m_window->internals().sourceTimer->isActive());
+    QVERIFY(!get<QWidget>("cmdDesDownload")->isEnabled());
+    QVERIFY(!get<QWidget>("cmdSrcDownload")->isEnabled());
+    QVERIFY(get<QWidget>("cmbDesEnd")->isEnabled()); // the range lists stay usable
+    TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile),
+             namesFileOf("Source 1\r\nSource 2\r\nSource 3\r\nSource 4\r\nSource 5\r\n"));
+    TRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
 }
 
 QTEST_MAIN(TestDownload)

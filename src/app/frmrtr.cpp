@@ -333,8 +333,13 @@ void frmRTR::applyConnectionMode()
 
 void frmRTR::enableRouterControls(bool enabled)
 {
+    // One download at a time: the two runs share one counter and one receive buffer, so two at
+    // once wrote each file with the other's names. The monitor's tick does not offer the other.
+    const bool downloading = m_names.running(NamesDownload::Kind::Source) ||
+                             m_names.running(NamesDownload::Kind::Destination);
     for (QWidget *widget : routerControlSet()) {
-        widget->setEnabled(enabled);
+        const bool startsADownload = widget == cmdSrcDownload || widget == cmdDesDownload;
+        widget->setEnabled(enabled && !(startsADownload && downloading));
     }
 }
 
