@@ -193,8 +193,10 @@ void TestKeyboard::typedDigitsPickTheirNumber_data()
                                   << QStringLiteral("0123");
     QTest::newRow("four digits") << QStringLiteral("cmbSrcEnd") << QStringLiteral("0123")
                                  << QStringLiteral("0123");
-    QTest::newRow("past the last")
-        << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0103");
+    QTest::newRow("past the last: what it showed before")
+        << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0001");
+    QTest::newRow("far past the last")
+        << QStringLiteral("cmbSRC") << QStringLiteral("12345") << QStringLiteral("0001");
 }
 
 void TestKeyboard::typedDigitsPickTheirNumber()

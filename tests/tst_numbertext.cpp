@@ -52,17 +52,20 @@ void TestNumberText::typedDigits_data()
 {
     // Digits typed into a list of 0001 to 1024, one after another within the type-ahead time.
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<int>>("picked"); // after each digit; 0: nothing picked
+    QTest::addColumn<QList<int>>("picked"); // after each digit; 0: nothing picked, -1: past it
     QTest::newRow("one digit") << QStringLiteral("5") << QList<int>{5};
     QTest::newRow("three digits") << QStringLiteral("123") << QList<int>{1, 12, 123};
     QTest::newRow("leading zero") << QStringLiteral("0123") << QList<int>{0, 1, 12, 123};
     QTest::newRow("zeros then a digit") << QStringLiteral("0005") << QList<int>{0, 0, 0, 5};
     QTest::newRow("the last number") << QStringLiteral("1024") << QList<int>{1, 10, 102, 1024};
-    QTest::newRow("past the last starts again")
-        << QStringLiteral("1025") << QList<int>{1, 10, 102, 5};
-    QTest::newRow("a fifth digit starts again")
-        << QStringLiteral("00017") << QList<int>{0, 0, 0, 1, 7};
-    QTest::newRow("again from zero") << QStringLiteral("20003") << QList<int>{2, 20, 200, 0, 3};
+    // A number past the list picked another one ("1025" 0005, "2000" 0200, "12345" 0045), and a
+    // take then routed the wrong source.
+    QTest::newRow("just past the last") << QStringLiteral("1025") << QList<int>{1, 10, 102, -1};
+    QTest::newRow("two thousand") << QStringLiteral("2000") << QList<int>{2, 20, 200, -1};
+    QTest::newRow("past the last, then more")
+        << QStringLiteral("12345") << QList<int>{1, 12, 123, -1, -1};
+    QTest::newRow("leading zeros before a fifth digit")
+        << QStringLiteral("00017") << QList<int>{0, 0, 0, 1, 17};
 }
 
 void TestNumberText::typedDigits()
@@ -72,7 +75,7 @@ void TestNumberText::typedDigits()
     QString digits;
     for (qsizetype at = 0; at < typed.size(); ++at) {
         const TypedNumber step = typeDigit(digits, typed[at], 1024);
-        QCOMPARE(step.number.value_or(0), picked[at]);
+        QCOMPARE(step.pastTheList ? -1 : step.number.value_or(0), picked[at]);
         digits = step.digits;
     }
 }

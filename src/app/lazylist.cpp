@@ -43,11 +43,18 @@ void LazyList::keyPressEvent(QKeyEvent *event)
     if (!m_lastDigit.isValid() || m_lastDigit.elapsed() > QApplication::keyboardInputInterval()) {
         m_typedDigits.clear();
     }
+    if (m_typedDigits.isEmpty()) {
+        m_indexBeforeTyping = currentIndex();
+    }
     m_lastDigit.start();
     const TypedNumber typed = typeDigit(m_typedDigits, text[0], count());
     m_typedDigits = typed.digits;
     if (typed.number) {
         setCurrentIndex(*typed.number - 1);
+    } else if (typed.pastTheList) {
+        // No item has that number: the list shows again what it did before it was begun.
+        setCurrentIndex(m_indexBeforeTyping);
+        QApplication::beep();
     }
     event->accept();
 }

@@ -34,5 +34,6 @@ private:
     mutable bool m_prepared = false;
     TypeAhead m_typeAhead = TypeAhead::Text;
     QString m_typedDigits;
+    int m_indexBeforeTyping = -1;
     QElapsedTimer m_lastDigit;
 };

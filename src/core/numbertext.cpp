@@ -80,24 +80,21 @@ std::optional<qint32> roundToInt32(double value)
 
 TypedNumber typeDigit(QStringView digitsBefore, QChar digit, int highest)
 {
-    constexpr qsizetype kMostDigits = 4;
-    QString digits = digitsBefore.toString() + digit;
-    if (digits.size() > kMostDigits) {
-        digits = QString(digit);
+    const QString digits = digitsBefore.toString() + digit;
+    QStringView significant = digits;
+    while (significant.startsWith(u'0')) {
+        significant = significant.sliced(1);
     }
-    for (;;) {
-        const int value = digits.toInt();
-        if (value == 0) {
-            return {digits, std::nullopt};
-        }
-        if (value <= highest) {
-            return {digits, value};
-        }
-        if (digits.size() == 1) {
-            return {QString(), std::nullopt};
-        }
-        digits = QString(digit);
+    if (significant.isEmpty()) {
+        return {digits, std::nullopt};
     }
+    // Compared by length first, so that no run of digits can overflow.
+    const qsizetype longest = QString::number(highest).size();
+    const int value = significant.size() <= longest ? significant.toInt() : highest + 1;
+    if (value > highest) {
+        return {digits, std::nullopt, true};
+    }
+    return {digits, value};
 }
 
 QString routerNumberText(int k)

@@ -25,12 +25,13 @@ QString wholeNumberRefused(const QString &option, int lowest, int highest, const
 std::optional<qint32> roundToInt32(double value);
 
 // What a digit typed into a list of the numbers 1 to highest picks: the digits typed before it
-// (within the list's type-ahead time) and it, read as one number of up to four digits. When they
-// make no number of the list, the new digit starts again on its own. Leading zeros pick nothing
-// yet and are kept.
+// (within the list's type-ahead time) and it, read as one number. Leading zeros pick nothing yet
+// and are kept. A number past the list picks nothing, and nor does any digit that continues it:
+// "1025" must not pick 0005 and route the wrong source.
 struct TypedNumber
 {
     QString digits;            // what the next digit continues
     std::optional<int> number; // the number to pick, if any
+    bool pastTheList = false;  // the digits make a number the list does not hold
 };
 TypedNumber typeDigit(QStringView digitsBefore, QChar digit, int highest);
