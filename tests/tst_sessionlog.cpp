@@ -307,10 +307,19 @@ void TestSessionLog::controlCharactersEscaped()
     auto &[dir, path, why, log] = opened;
     log->event(QStringLiteral("-"), LogEvent::FileFailed,
                QStringLiteral("/srv/\x1b[31mred\a/Source.txt: Caf\u00e9"));
+    // A link named after a device path given on a command line forged a "sent" line of its own.
+    const QString forged =
+        QStringLiteral("serial 1 /tmp/x\n2027-01-01 00:00:00.000\tforged\tsent\tFAKE");
+    log->event(forged, LogEvent::PortOpened);
+    log->traffic(forged, LogDirection::Received, "ok");
     log.reset();
-    QVERIFY2(fileBytes(path)->endsWith(
-                 "\tfile failed\t/srv/\\x1B[31mred\\x07/Source.txt: Caf\xc3\xa9\n"),
-             fileBytes(path)->constData());
+    const QByteArray text = *fileBytes(path);
+    QVERIFY2(text.contains("\tfile failed\t/srv/\\x1B[31mred\\x07/Source.txt: Caf\xc3\xa9\n"),
+             text.constData());
+    const QByteArray link = "\tserial 1 /tmp/x\\n2027-01-01 00:00:00.000\\tforged\\tsent\\tFAKE\t";
+    QVERIFY2(text.contains(link + "port opened\n") && text.contains(link + "received\tok\t"),
+             text.constData());
+    QVERIFY(!text.contains("\nforged") && !text.contains("\n2027-01-01"));
 }
 
 void TestSessionLog::missingFolderIsRefused()

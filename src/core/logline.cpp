@@ -150,6 +150,26 @@ std::optional<LogEvent> logEventNamed(QByteArrayView name)
     return std::nullopt;
 }
 
+namespace {
+
+// A field of text as one line holds it: control bytes escaped, so that no field (a device path
+// given on a command line, a detail) can end its line and write one of its own.
+void appendFieldText(QByteArray &line, QByteArrayView text)
+{
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code >= 0x20 && code != 0x7F) {
+            line += ch;
+        } else if (ch == '\n' || ch == '\r' || ch == '\t') {
+            line += ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : "\\t";
+        } else {
+            line += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0').toUpper();
+        }
+    }
+}
+
+} // namespace
+
 QByteArray trafficLogLine(QByteArrayView time, const QString &link, LogDirection direction,
                           QByteArrayView bytes)
 {
@@ -159,7 +179,7 @@ QByteArray trafficLogLine(QByteArrayView time, const QString &link, LogDirection
     line.reserve(time.size() + 3 * link.size() + event.size() + 8 * bytes.size() + 5);
     line += time;
     line += '\t';
-    line += link.toUtf8();
+    appendFieldText(line, link.toUtf8());
     line += '\t';
     line += event;
     line += '\t';
@@ -206,19 +226,12 @@ QByteArray lineTime(qint64 msecsSinceEpoch)
 QByteArray eventLine(const QByteArray &time, const QString &link, LogEvent event,
                      const QString &detail)
 {
-    QByteArray line = time + '\t' + link.toUtf8() + '\t' + logEventName(event).toByteArray();
+    QByteArray line = time + '\t';
+    appendFieldText(line, link.toUtf8());
+    line += '\t' + logEventName(event).toByteArray();
     if (!detail.isEmpty()) {
         line += '\t';
-        for (const char ch : detail.toUtf8()) {
-            const auto code = static_cast<unsigned char>(ch);
-            if (code >= 0x20 && code != 0x7F) {
-                line += ch;
-            } else if (ch == '\n' || ch == '\r' || ch == '\t') {
-                line += ch == '\n' ? "\\n" : ch == '\r' ? "\\r" : "\\t";
-            } else {
-                line += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0').toUpper();
-            }
-        }
+        appendFieldText(line, detail.toUtf8());
     }
     return line + '\n';
 }
