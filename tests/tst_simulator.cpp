@@ -229,6 +229,25 @@ void TestSimulator::replayAnswersInTurn()
     QCOMPARE(script->answer(".RS1\r"), std::optional<QByteArray>("Cam B\r\n"));
     QCOMPARE(script->answer(".RS1\r"), std::nullopt); // no more: the usual answer
     QCOMPARE(script->answer(".RS2\r"), std::nullopt);
+    // Counted as sent, the distinct ones apart: 177 takes of one route read "1 commands".
+    QCOMPARE(script->commandCount(), 2);
+    QCOMPARE(script->distinctCommandCount(), 1);
+
+#if !defined(Q_OS_WIN)
+    // From a pipe, which is at its end until its first bytes come: it read nothing.
+    QProcess fromPipe;
+    fromPipe.start(QStringLiteral(RTRSIM_PROGRAM),
+                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--replay"),
+                    QStringLiteral("/dev/stdin")});
+    QVERIFY(fromPipe.waitForStarted());
+    fromPipe.write(log + '\n');
+    fromPipe.closeWriteChannel();
+    QByteArray said;
+    TRY_VERIFY((said += fromPipe.readAllStandardOutput() + fromPipe.readAllStandardError())
+                   .contains("replay: 2 commands (1 distinct) from /dev/stdin"));
+    fromPipe.kill();
+    fromPipe.waitForFinished();
+#endif
 
     // A log larger than any the panel writes is refused before it is read.
     QTemporaryFile huge;

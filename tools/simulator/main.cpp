@@ -31,8 +31,13 @@ ReplayScript readReplay(const QString &path)
                            "written): it is left out")
                 .arg(path));
     }
-    say(QStringLiteral("replay: %1 commands from %2")
-            .arg(QString::number(script->commandCount()), path));
+    const qsizetype commands = script->commandCount();
+    const qsizetype distinct = script->distinctCommandCount();
+    say(commands == 1 ? QStringLiteral("replay: 1 command from %1").arg(path)
+        : distinct == commands
+            ? QStringLiteral("replay: %1 commands from %2").arg(QString::number(commands), path)
+            : QStringLiteral("replay: %1 commands (%2 distinct) from %3")
+                  .arg(QString::number(commands), QString::number(distinct), path));
     return std::move(*script);
 }
 

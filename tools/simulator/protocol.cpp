@@ -167,6 +167,15 @@ QString describeBytes(const QByteArray &bytes)
                : shown;
 }
 
+qsizetype ReplayScript::commandCount() const
+{
+    qsizetype count = 0;
+    for (const QList<QByteArray> &answers : m_answers) {
+        count += answers.size();
+    }
+    return count;
+}
+
 std::optional<ReplayScript> ReplayScript::read(QIODevice &log, QString *why)
 {
     if (!log.isSequential() && log.size() > kLargestLog) {
@@ -180,8 +189,9 @@ std::optional<ReplayScript> ReplayScript::read(QIODevice &log, QString *why)
     QByteArray lastCommand;
     qsizetype number = 0;
     qint64 read = 0;
-    while (!log.atEnd()) {
-        const QByteArray line = log.readLine();
+    // Read until a read gives nothing: a pipe (--replay /dev/stdin) is at its end before its
+    // first bytes come.
+    for (QByteArray line; !(line = log.readLine()).isEmpty();) {
         read += line.size();
         ++number;
         if (read > kLargestLog) {
@@ -190,7 +200,7 @@ std::optional<ReplayScript> ReplayScript::read(QIODevice &log, QString *why)
                        .arg(kLargestLog / 1024 / 1024);
             return std::nullopt;
         }
-        if (!line.endsWith('\n') && log.atEnd()) {
+        if (!line.endsWith('\n')) { // only the last line can end without one
             script.m_cutLastLine = !line.trimmed().isEmpty();
             break;
         }

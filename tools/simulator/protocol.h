@@ -83,7 +83,9 @@ public:
     // The next recorded answer to a command (with its carriage return), or nothing when the log
     // holds no more answers to it.
     std::optional<QByteArray> answer(const QByteArray &command);
-    qsizetype commandCount() const { return m_answers.size(); }
+    // The commands the log holds, each time it was sent, and how many of them differ.
+    qsizetype commandCount() const;
+    qsizetype distinctCommandCount() const { return m_answers.size(); }
 
 private:
     QHash<QByteArray, QList<QByteArray>> m_answers;
