@@ -112,12 +112,14 @@ void TestDownload::endBeforeStartSendsNothing()
     CHECKED(connectToRouter());
     QFile old(m_window->panelState().sourceFile);
     QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("Old 1\r\n");
     old.close();
     pick("cmbSrcStart", 5);
     pick("cmbSrcEnd", 2);
     CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     QVERIFY(m_router->commands().isEmpty());
-    QVERIFY(!fileBytes(m_window->panelState().sourceFile)); // the start deleted it
+    // Regression: the start deleted the names already on disk, and nothing came to replace them.
+    QCOMPARE(fileBytes(m_window->panelState().sourceFile), QByteArray("Old 1\r\n"));
 }
 
 void TestDownload::noCarriageReturnNoFile()

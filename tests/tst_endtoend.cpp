@@ -192,17 +192,28 @@ void TestEndToEnd::routerClosesMidDownload()
 void TestEndToEnd::silentOrLateRouter_data()
 {
     QTest::addColumn<QStringList>("faults");
-    QTest::addColumn<QByteArray>("file"); // empty: no file
-    QTest::newRow("silent: no file") << QStringList{QStringLiteral("--silent")} << QByteArray();
+    QTest::addColumn<QByteArray>("file"); // the file from before; empty: none
+    QTest::addColumn<QString>("said");
+    QTest::newRow("silent: no file") << QStringList{QStringLiteral("--silent")} << QByteArray()
+                                     << QStringLiteral("No file was written.");
+    // Regression: the start deleted the names on disk, and a silent router left none at all.
+    QTest::newRow("silent: the old names kept")
+        << QStringList{QStringLiteral("--silent")} << QByteArray("Old 1\r\nOld 2\r\n")
+        << QStringLiteral("No file was written: the file at %1 is the one from before this "
+                          "download, kept as it was.");
     // Replies a second late come after the finishing tick: not in the file, but in the buffer.
     QTest::newRow("late: replies after the run")
-        << QStringList{QStringLiteral("--delay"), QStringLiteral("1000")} << QByteArray();
+        << QStringList{QStringLiteral("--delay"), QStringLiteral("1000")} << QByteArray()
+        << QStringLiteral("No file was written.");
 }
 
 void TestEndToEnd::silentOrLateRouter()
 {
     QFETCH(QStringList, faults);
     QFETCH(QByteArray, file);
+    QFETCH(QString, said);
+    const QString path = m_window->panelState().sourceFile;
+    QVERIFY(file.isEmpty() || writeFile(path, file));
     QVERIFY(startSimulator(faults, false));
     TRY_VERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     pick("cmbSrcEnd", 2);
@@ -214,7 +225,7 @@ void TestEndToEnd::silentOrLateRouter()
     const QStringList told = closeMessageBoxes();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("asked for 3 names and 0 came back")) &&
-                 told.first().contains(QStringLiteral("No file was written.")),
+                 told.first().contains(said.contains(u'%') ? said.arg(path) : said),
              qPrintable(told.first()));
     QCOMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     if (faults.contains(QStringLiteral("--delay"))) {

@@ -26,8 +26,8 @@ private Q_SLOTS:
     void namesFileWritten();
     void stalledStorageHoldsOnlyTheWorker();
     void namesFileGivenUpOrFinished();
-    void discardSaysWhatStays_data();
-    void discardSaysWhatStays();
+    void runWithNoNamesKeepsWhatStands_data();
+    void runWithNoNamesKeepsWhatStands();
     void heldFileWaitsForItsProgram();
     void heldListFileGivenUp();
     void removedButStillOpenCountsAsHeld();
@@ -253,16 +253,18 @@ void TestFileWriter::namesFileGivenUpOrFinished()
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Destination.txt")});
 }
 
-void TestFileWriter::discardSaysWhatStays_data()
+void TestFileWriter::runWithNoNamesKeepsWhatStands_data()
 {
     QTest::addColumn<bool>("folder");
     QTest::addColumn<PathEntry>("left");
-    QTest::newRow("a file from before") << false << PathEntry::Nothing;
+    QTest::newRow("a file from before") << false << PathEntry::File;
     QTest::newRow("a folder in the file's place") << true << PathEntry::Folder;
 }
 
-void TestFileWriter::discardSaysWhatStays()
+void TestFileWriter::runWithNoNamesKeepsWhatStands()
 {
+    // Regression: the start of a download removed the operator's names, and a run that brought
+    // none left no file at all.
     QFETCH(bool, folder);
     QFETCH(PathEntry, left);
     QTemporaryDir dir;
@@ -271,11 +273,13 @@ void TestFileWriter::discardSaysWhatStays()
     FileWorker worker;
     NamesFileWriter writer(&worker, nullptr);
     QSignalSpy finished(&writer, &NamesFileWriter::finished);
-    writer.discard(path);
     writer.start(path, ReceiveBuffer());
     QVERIFY(finished.wait());
     QCOMPARE(writer.leftAtPath(), left);
-    QCOMPARE(QFileInfo::exists(path), folder);
+    QCOMPARE(QFileInfo(path).isDir(), folder);
+    if (!folder) {
+        QCOMPARE(fileBytes(path), QByteArray("x"));
+    }
 }
 
 // Source.txt with an old name, held by another program, and a writer for it.
@@ -373,7 +377,7 @@ void TestFileWriter::removedButStillOpenCountsAsHeld()
     auto &[dir, path, written, held, worker, writer, finished, ended] = file;
     ReceiveBuffer names;
     names.append("New 1\r\n");
-    writer.discard(path); // the download's start
+    worker.removeFile(path); // another program removes it
     writer.start(path, names);
     QVERIFY(finished.wait());
     QCOMPARE(writer.error(), QString());

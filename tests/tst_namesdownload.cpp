@@ -134,7 +134,7 @@ void TestNamesRun::endReported_data()
         << 0 << false << none << PathEntry::File << QStringLiteral("no file")
         << QStringLiteral("The download asked for 3 names and 0 came back, each ended by a "
                           "carriage return. No file was written: the file at S.txt is the one "
-                          "from before this download, which could not be removed.");
+                          "from before this download, kept as it was.");
     QTest::newRow("none, a folder there")
         << 0 << false << none << PathEntry::Folder << QStringLiteral("no file")
         << QStringLiteral("The download asked for 3 names and 0 came back, each ended by a "
@@ -148,8 +148,8 @@ void TestNamesRun::endReported_data()
         << 2 << false << QStringLiteral("the system's reason") << PathEntry::File
         << QStringLiteral("file failed")
         << QStringLiteral("The names file \"S.txt\" could not be written: the system's reason. "
-                          "The file at that path is the one from before this download: it "
-                          "could not be removed either.");
+                          "The file at that path is the one from before this download, kept as "
+                          "it was.");
 }
 
 void TestNamesRun::endReported()

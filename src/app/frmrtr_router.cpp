@@ -25,9 +25,10 @@ void frmRTR::onTakeClicked()
 
 void frmRTR::startDownload(Download &download)
 {
-    // Every step is attempted; none of their failures stops the start. The last run's file, if
-    // it is still being written, is given up: the start removes it in any case.
-    download.writer->discard(*download.file);
+    // Every step is attempted; none of their failures stops the start. The names file from
+    // before stays until this run's file replaces it; the last run's, if it is still being
+    // written, is given up for this one.
+    download.writer->cancel();
     logEvent(LogEvent::DownloadStarted,
              downloadStartedDetail(download.kind, download.startList->currentIndex() + 1,
                                    download.endList->currentIndex() + 1));

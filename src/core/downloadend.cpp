@@ -23,7 +23,7 @@ QString whereTheNamesAre(const DownloadEnd &end)
     switch (end.leftAtPath) {
     case PathEntry::File:
         return tr(" No file was written: the file at %1 is the one from before this download, "
-                  "which could not be removed.")
+                  "kept as it was.")
             .arg(end.path);
     case PathEntry::Folder:
         return tr(" No file was written: a folder stands at %1.").arg(end.path);
@@ -47,8 +47,8 @@ DownloadReport reportDownloadEnd(const DownloadEnd &end)
         report.fileDetail = end.path + QStringLiteral(": ") + end.error;
         QString old;
         if (end.leftAtPath == PathEntry::File) {
-            old = tr(" The file at that path is the one from before this download: it could not "
-                     "be removed either.");
+            old = tr(" The file at that path is the one from before this download, kept as it "
+                     "was.");
         } else if (end.leftAtPath == PathEntry::Folder) {
             old = tr(" A folder stands at that path.");
         }

@@ -20,7 +20,7 @@ struct DownloadEnd
     bool waiting = false;
     // The system's reason the file could not be written; empty when it was.
     QString error;
-    // What the start's removal of the last run's file left at the path.
+    // When no file was written: what stands at the path from before (the old names are kept).
     PathEntry leftAtPath = PathEntry::Nothing;
 };
 

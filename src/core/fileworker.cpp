@@ -110,13 +110,23 @@ void commitInto(std::unique_ptr<AtomicFile> file, const QString &path, WaitingFi
     }
 }
 
+PathEntry standingAt(const QString &path)
+{
+    const QFileInfo standing(path);
+    return standing.isDir()    ? PathEntry::Folder
+           : standing.exists() ? PathEntry::File
+                               : PathEntry::Nothing;
+}
+
 FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
                                  const std::atomic_bool &cancelled, WaitingFiles &waiting)
 {
     FileWorkResult result;
     result.path = path;
-    // With nothing to write, the names of an earlier run that wait for the path go on waiting.
+    // With nothing to write, the names of an earlier run that wait for the path go on waiting,
+    // and the file from before stays where it is.
     if (!source.hasFile()) {
+        result.left = standingAt(path);
         return result;
     }
     waiting.supersede(path);
@@ -135,6 +145,9 @@ FileWorkResult writeNamesFileNow(const QString &path, NamesFileSource &source,
         result.error = why;
     } else {
         commitInto(std::move(file), path, &waiting, true, &result);
+    }
+    if (!result.error.isEmpty()) {
+        result.left = standingAt(path);
     }
     return result;
 }
@@ -171,10 +184,7 @@ FileWorkResult removeFileNow(const QString &path)
     FileWorkResult result;
     result.path = path;
     if (!QFile::remove(path)) {
-        const QFileInfo left(path);
-        result.left = left.isDir()    ? PathEntry::Folder
-                      : left.exists() ? PathEntry::File
-                                      : PathEntry::Nothing;
+        result.left = standingAt(path);
     }
     return result;
 }

@@ -25,7 +25,8 @@ struct FileWorkResult
     QString path;
     // The system's reason; empty when the work went well or was given up.
     QString error;
-    // Of a removal: what still stands at the path.
+    // Of a removal: what still stands at the path; of a names file that was not written (nothing
+    // to write, or it failed): what stands there from before.
     PathEntry left = PathEntry::Nothing;
     // The files written in full whose old file another program holds open (Windows): each is put
     // in place once that program lets it go, and waitingFileEnded() says so.

@@ -6,13 +6,6 @@ NamesFileWriter::NamesFileWriter(FileWorker *worker, QObject *parent)
     connect(m_worker, &FileWorker::finished, this, &NamesFileWriter::onWorkFinished);
 }
 
-void NamesFileWriter::discard(const QString &path)
-{
-    cancel();
-    m_leftAtPath = PathEntry::Nothing;
-    m_removing = m_worker->removeFile(path);
-}
-
 void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
 {
     cancel();
@@ -23,8 +16,8 @@ void NamesFileWriter::start(const QString &path, const ReceiveBuffer &buffer)
     // What came back, whether or not the file can be written.
     m_lines = source->totalLines();
     m_cancelled = std::make_shared<std::atomic_bool>(false);
-    // Even with no file to write this goes through the worker, so that its finished() comes after
-    // the result of the discard asked for before.
+    // Even with no file to write this goes through the worker, which says what stands at the
+    // path, and results come in the order asked.
     m_writing = m_worker->writeNamesFile(path, std::move(source), m_cancelled);
 }
 
@@ -39,13 +32,11 @@ void NamesFileWriter::cancel()
 
 void NamesFileWriter::onWorkFinished(FileWorker::Ticket ticket, const FileWorkResult &result)
 {
-    if (ticket == m_removing) {
-        m_removing = 0;
-        m_leftAtPath = result.left;
-    } else if (ticket == m_writing) {
+    if (ticket == m_writing) {
         m_writing = 0;
         m_cancelled.reset();
         m_error = result.error;
+        m_leftAtPath = result.left;
         m_waiting = !result.waiting.isEmpty();
         Q_EMIT finished();
     }

@@ -6,18 +6,15 @@
 #include <QObject>
 #include <QString>
 
-// One names file (Source.txt or Destination.txt) through the file worker: the removal of the
-// last run's file when a download starts, and the new file, as the buffer stood at the end of
-// the run, when it ends. The file appears whole or not at all; results come in the order asked.
+// One names file (Source.txt or Destination.txt) through the file worker: the new file, as the
+// buffer stood at the end of the run. It replaces the file from before whole or not at all, so a
+// run that brings no names, or whose write fails, leaves the operator's old names where they are.
 class NamesFileWriter : public QObject
 {
     Q_OBJECT
 public:
     NamesFileWriter(FileWorker *worker, QObject *parent);
 
-    // Gives up a write under way and removes the file at path; leftAtPath() says, by the time
-    // the next write has finished, what could not be removed.
-    void discard(const QString &path);
     // Starts writing; finished() follows once the file is written, has failed, or there was
     // none to write (no whole line held). A write under way is given up.
     void start(const QString &path, const ReceiveBuffer &buffer);
@@ -33,7 +30,7 @@ public:
     QString error() const { return m_error; }
     qsizetype lines() const { return m_lines; }
     QString path() const { return m_path; }
-    // Of the last discard: what still stands at its path.
+    // Of the last write that wrote nothing: what stands at its path from before.
     PathEntry leftAtPath() const { return m_leftAtPath; }
 
 Q_SIGNALS:
@@ -44,7 +41,6 @@ private:
 
     FileWorker *m_worker;
     FileWorker::Ticket m_writing = 0;
-    FileWorker::Ticket m_removing = 0;
     FileWorker::CancelFlag m_cancelled;
     QString m_path;
     QString m_error;

@@ -413,7 +413,7 @@ void CtlRun::finishNames()
     connect(m_files, &FileWorker::finished, this,
             [this, cameBack](FileWorker::Ticket, const FileWorkResult &result) {
                 if (result.waiting.isEmpty()) {
-                    namesWritten(cameBack, false, result.error);
+                    namesWritten(cameBack, false, result.error, result.left);
                     return;
                 }
                 namesWritten(cameBack, true, result.error);
@@ -426,10 +426,10 @@ void CtlRun::finishNames()
     m_files->writeNamesFile(m_options.outFile, source, std::make_shared<std::atomic_bool>(false));
 }
 
-void CtlRun::namesWritten(qsizetype cameBack, bool waiting, const QString &error)
+void CtlRun::namesWritten(qsizetype cameBack, bool waiting, const QString &error, PathEntry left)
 {
     const DownloadReport report = reportDownloadEnd(
-        {m_options.outFile, m_names.requestsSent(m_options.kind), cameBack, waiting, error});
+        {m_options.outFile, m_names.requestsSent(m_options.kind), cameBack, waiting, error, left});
     // A file that waits ends the download; its landing is logged when it comes.
     if (!std::exchange(m_downloadEnded, true)) {
         logEvent(LogEvent::DownloadEnded, report.endedDetail);

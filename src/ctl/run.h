@@ -2,6 +2,7 @@
 
 #include "options.h"
 
+#include "core/fileworker.h"
 #include "core/namesdownload.h"
 #include "core/receivebuffer.h"
 #include "core/sessionlog.h"
@@ -12,7 +13,6 @@
 #include <deque>
 #include <functional>
 
-class FileWorker;
 class SerialControl;
 class TcpControl;
 
@@ -46,7 +46,8 @@ private:
     void whenWritten(std::function<void()> then);
     void takesWritten();
     void finishNames();
-    void namesWritten(qsizetype cameBack, bool waiting, const QString &error);
+    void namesWritten(qsizetype cameBack, bool waiting, const QString &error,
+                      PathEntry left = PathEntry::Nothing);
     // What a take or takes run had done when it stopped: "2 of 3 takes were sent."
     QString takesDone() const;
     QString namesDone() const;
