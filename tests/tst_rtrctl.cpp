@@ -24,6 +24,15 @@ Outcome runCtl(const QStringList &arguments, const QByteArray &input = {})
     return testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), arguments, input);
 }
 
+// Text lines as standard output ends them on this system.
+QByteArray textLines(QByteArray text)
+{
+#if defined(Q_OS_WIN)
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 QStringList at(const FakeRouter &router, QStringList arguments)
 {
     return QStringList{QStringLiteral("--port"), QString::number(router.port())} + arguments;
@@ -201,11 +210,7 @@ void TestRtrctl::namesAsThePanelWritesThem()
     outcome = runCtl(at(again, {QStringLiteral("names"), QStringLiteral("destinations"),
                                 QStringLiteral("1"), QStringLiteral("2")}));
     QCOMPARE(outcome.code, 0);
-#if defined(Q_OS_WIN)
-    QCOMPARE(outcome.out, QByteArray("Destination 1\r\nDestination 2\r\n"));
-#else
-    QCOMPARE(outcome.out, QByteArray("Destination 1\nDestination 2\n"));
-#endif
+    QCOMPARE(outcome.out, textLines("Destination 1\nDestination 2\n"));
 }
 
 void TestRtrctl::fewerNamesThanAsked()
@@ -421,12 +426,12 @@ void TestRtrctl::dryRunOpensNoLink()
         at(router, {QStringLiteral("take"), QStringLiteral("5"), QStringLiteral("10"),
                     QStringLiteral("--levels"), QStringLiteral("1"), QStringLiteral("--dry-run")}));
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.out, QByteArray(".SV10,5\\r\n"));
+    QCOMPARE(outcome.out, textLines(".SV10,5\\r\n"));
     outcome = runCtl(
         at(router, {QStringLiteral("takes"), QStringLiteral("-"), QStringLiteral("--dry-run")}),
         "5 10\n6 11 8\n");
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.out, QByteArray(".SVAB10,5\\r\n.SG11,6\\r\n"));
+    QCOMPARE(outcome.out, textLines(".SVAB10,5\\r\n.SG11,6\\r\n"));
     testsupport::runDueEvents();
     QVERIFY(!router.peer());
     QVERIFY(!router.server()->hasPendingConnections());
@@ -442,7 +447,7 @@ void TestRtrctl::numberedNames()
         runCtl(at(router, {QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("3"),
                            QStringLiteral("5"), QStringLiteral("--numbered")}));
     QCOMPARE(outcome.code, 3);
-    QCOMPARE(outcome.out, QByteArray("0003\tSource 3\n0004\tSource 5\n"));
+    QCOMPARE(outcome.out, textLines("0003\tSource 3\n0004\tSource 5\n"));
 }
 
 void TestRtrctl::linkFromTheEnvironment()
