@@ -355,7 +355,7 @@ void TestRtrctl::endsSayWhatWasDone_data()
         << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                        QStringLiteral("50"),    QStringLiteral("--out"),   QStringLiteral("%out")}
         << QByteArray() << SIGTERM << QString() << 143
-        << QStringLiteral("The download stopped after (\\d+) of 50 names: no file was written");
+        << QStringLiteral("Download interrupted after (\\d+) of 50 names: no file was written");
     QTest::newRow("standard output full")
         << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                        QStringLiteral("2")}

@@ -198,7 +198,7 @@ void CtlRun::linkEnded(const QString &why)
         break;
     case CtlCommand::Names:
         if (m_linkUp) {
-            text += u' ' + namesDone();
+            text += QStringLiteral(" The download stopped after %1").arg(namesDone());
         }
         break;
     case CtlCommand::Send:
@@ -236,7 +236,7 @@ QString CtlRun::namesDone() const
                               : QStringLiteral("no file was written, and any file at \"%1\" is "
                                                "the one from before")
                                     .arg(m_options.outFile);
-    return QStringLiteral("The download stopped after %1 of %2 names: %3.")
+    return QStringLiteral("%1 of %2 names: %3.")
         .arg(QString::number(came), QString::number(asked), where);
 }
 
@@ -486,7 +486,7 @@ void CtlRun::interrupt(int signal)
                 }
                 break;
             case CtlCommand::Names:
-                text = QStringLiteral("Interrupted: %1").arg(namesDone());
+                text = QStringLiteral("Download interrupted after %1").arg(namesDone());
                 break;
             default:
                 text = QStringLiteral("Interrupted: the command was sent; what came back by then "

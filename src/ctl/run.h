@@ -50,6 +50,7 @@ private:
                       PathEntry left = PathEntry::Nothing);
     // What a take or takes run had done when it stopped: "2 of 3 takes were sent."
     QString takesDone() const;
+    // "2 of 50 names: no file was written, ...", after "the download stopped after".
     QString namesDone() const;
     bool writeOut(QByteArrayView bytes);
     void finish(CtlExit code, const QString &text = QString());
