@@ -5,6 +5,8 @@
 #include "namesoracle.h"
 #include "trywait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void numberedNames();
     void linkFromTheEnvironment();
     void routerBytesEscapedOnATerminal();
+    void failedLogIsTold();
 };
 
 void TestRtrctl::takeSendsThePanelsCommand_data()
@@ -503,6 +506,37 @@ void TestRtrctl::routerBytesEscapedOnATerminal()
     // Into a pipe, the router's bytes as they came: a script wants the data.
     const Outcome piped = runCtl(at(router, names));
     QCOMPARE(piped.out, hostile + '\n');
+}
+
+void TestRtrctl::failedLogIsTold()
+{
+    // A full disk under the log: empty standard error, and exit 0.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
+    testsupport::TestDisk disk(dir.filePath(QStringLiteral("small")),
+                               testsupport::TestDisk::Kind::Small);
+    if (!disk.isReady()) {
+        QSKIP(qPrintable(disk.whyNot()));
+    }
+    QFile filler(disk.path() + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(512, 'x')) > 0 && filler.flush()) {
+    }
+    filler.close();
+    const QString log = disk.path() + QStringLiteral("/session.log");
+    for (const bool mayFail : {false, true}) {
+        FakeRouter router;
+        QStringList arguments{QStringLiteral("--log"), log, QStringLiteral("take"),
+                              QStringLiteral("5"), QStringLiteral("10")};
+        if (mayFail) {
+            arguments << QStringLiteral("--log-may-fail");
+        }
+        const Outcome outcome = runCtl(at(router, arguments));
+        QCOMPARE(outcome.code, mayFail ? 0 : 1);
+        QCOMPARE(outcome.error.count(QStringLiteral("The session log \"%1\" failed").arg(log)), 1);
+        QVERIFY2(outcome.error.contains(testsupport::diskFullReason()), qPrintable(outcome.error));
+        TRY_COMPARE(router.commands(), QByteArrayList{".SVAB10,5\r"}); // the take is not held up
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRtrctl)

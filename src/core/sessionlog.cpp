@@ -2,6 +2,7 @@
 
 #include "core/filewriter.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -195,13 +196,24 @@ SessionLog::SessionLog(const QString &path, SessionLogWriter *writer,
 
 SessionLog::~SessionLog()
 {
+    close();
+    delete m_writer;
+}
+
+void SessionLog::close()
+{
+    if (m_closed) {
+        return;
+    }
     sayNotLogged();
     flush();
+    m_closed = true;
     // Queued behind every line: the thread ends once all of them are written.
     QMetaObject::invokeMethod(
         m_writer, [this] { m_thread.quit(); }, Qt::QueuedConnection);
     m_thread.wait();
-    delete m_writer;
+    // A failure the writer posted back is told now, not after the program has ended.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void SessionLog::setFileBound(qint64 bytes)
@@ -281,7 +293,7 @@ void SessionLog::sayNotLogged()
 
 void SessionLog::write(const QByteArray &line, Weight weight)
 {
-    if (m_failed) {
+    if (m_failed || m_closed) {
         return;
     }
     // What waits for a stalled disk is bounded; received traffic gives way first.

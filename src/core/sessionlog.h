@@ -50,6 +50,10 @@ public:
     using QObject::event; // Qt's event handler stays beside the log's own
     // Bytes not yet written: still to be handed to the writer, or handed and not yet taken.
     qint64 unwritten() const;
+    // Writes every line held and waits until the writer is done with them, so that a program at
+    // its end knows its log is whole: failed() has come by its return if a write failed. Nothing
+    // is logged after it.
+    void close();
 
 Q_SIGNALS:
     void failed(const QString &reason);
@@ -80,6 +84,7 @@ private:
     qint64 m_droppedBytes = 0;
     QByteArray m_droppedSince;
     bool m_failed = false;
+    bool m_closed = false;
     qint64 m_timeSecond = -1;
     QByteArray m_timePrefix;
 };

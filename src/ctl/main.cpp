@@ -156,8 +156,10 @@ int main(int argc, char *argv[])
     watchInterrupt.start(kRequestPace);
     QTimer::singleShot(0, &run, &CtlRun::start);
     app.exec();
-    log.reset(); // its last lines written, or its failure said
-    if (!logFailure.isEmpty() && code == int(CtlExit::Done)) {
+    if (log) {
+        log->close(); // its last lines written, or its failure said
+    }
+    if (!logFailure.isEmpty() && code == int(CtlExit::Done) && !options.logMayFail) {
         code = int(CtlExit::Failed);
     }
     return code;

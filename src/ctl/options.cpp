@@ -27,7 +27,8 @@ const QString kHelpText = QStringLiteral(
     "  --serial-port N [--serial-settings 9600,N,8,1]\n"
     "  --serial-device PATH           a serial device by its name, in place of --serial-port\n"
     "  --timeout MS                   the bound on connecting and on writing out (20000)\n"
-    "  --log FILE                     keep a session log, as the panel does\n\n"
+    "  --log FILE                     keep a session log, as the panel does; a log that fails\n"
+    "                                 ends the command 1 unless --log-may-fail is given\n\n"
     "Exit codes: 0 done, 1 the link failed or a command was not sent, 2 bad usage, 3 fewer\n"
     "names came back than asked, 130 and 143 interrupted (SIGINT, SIGTERM).\n");
 
@@ -151,8 +152,9 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     const QCommandLineOption wait(QStringLiteral("wait"), {}, QStringLiteral("MS"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption numbered(QStringLiteral("numbered"));
+    const QCommandLineOption logMayFail(QStringLiteral("log-may-fail"));
     parser.addOptions({help, version, host, port, serialPort, device, settings, log, timeout,
-                       levels, out, wait, dryRun, numbered});
+                       levels, out, wait, dryRun, numbered, logMayFail});
     if (!parser.parse(arguments)) {
         return badUsage(parser.errorText() + u'.');
     }
@@ -185,6 +187,7 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
         options.settings = *parsed;
     }
     options.logFile = parser.value(log);
+    options.logMayFail = parser.isSet(logMayFail);
     for (const auto &[option, target] :
          {std::pair{&timeout, &options.timeout}, std::pair{&wait, &options.wait}}) {
         if (parser.isSet(*option)) {

@@ -37,6 +37,7 @@ struct CtlOptions
 
     SerialSettings settings;
     QString logFile;
+    bool logMayFail = false; // a failed log is said, and the command's end is its own
     std::chrono::milliseconds timeout{20000};
 
     CtlCommand command = CtlCommand::Take;
