@@ -49,6 +49,8 @@ private Q_SLOTS:
     void floodIsCountedNotLogged();
     void stalledDiskHoldsABoundedQueue();
     void removedLogIsMadeAgain();
+    void replacedLogIsTold_data();
+    void replacedLogIsTold();
     void heldLogGoesOnPastItsBound();
     void controlCharactersEscaped();
     void missingFolderIsRefused();
@@ -274,6 +276,45 @@ void TestSessionLog::removedLogIsMadeAgain()
     log.reset();
     QVERIFY2(fileBytes(path)->contains("\tlog opened\tagain: the log was no longer at its path\n"),
              fileBytes(path)->constData());
+}
+
+void TestSessionLog::replacedLogIsTold_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder in its place")
+        << true << QStringLiteral("a folder stands at the log's path now");
+    QTest::newRow("another file in its place")
+        << false
+        << QStringLiteral("another file stands at the log's path now, not the log it wrote");
+}
+
+void TestSessionLog::replacedLogIsTold()
+{
+    // Regression: the log went on into the removed file (12,851 bytes in 6 s), not a word.
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    QSignalSpy failed(log.get(), &SessionLog::failed);
+    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
+    TRY_VERIFY(fileBytes(path)->contains("before"));
+    if (!QFile::remove(path)) {
+        QSKIP("the system keeps the open log from being removed");
+    }
+    QVERIFY(folder ? QDir().mkdir(path) : writeFile(path, "another program's\n"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
+            return !failed.isEmpty();
+        },
+        10000));
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.constFirst().at(0).toString(), reason);
+    if (!folder) {
+        QCOMPARE(fileBytes(path), QByteArray("another program's\n"));
+    }
 }
 
 void TestSessionLog::heldLogGoesOnPastItsBound()

@@ -93,6 +93,11 @@ QString systemErrorText(int code);
 // call. Qt's own text for a few POSIX codes is English whatever the system's language.
 QString failedFileCallText(const QFileDevice &file);
 
+// What stands at an open file's path now: the file itself, nothing (removed, its folder gone),
+// another file (replaced, or moved away and another made there) or a folder.
+enum class AtOpenFilePath { TheFile, Nothing, AnotherFile, Folder };
+AtOpenFilePath atOpenFilePath(const QFileDevice &file);
+
 // Whether new files can be made in folder now (its permissions, a read-only disk).
 bool canCreateFilesIn(const QString &folder);
 

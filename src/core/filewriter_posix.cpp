@@ -203,6 +203,26 @@ QString failedFileCallText(const QFileDevice &file)
     return errno != 0 ? systemErrorText(errno) : file.errorString();
 }
 
+AtOpenFilePath atOpenFilePath(const QFileDevice &file)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::stat(QFile::encodeName(file.fileName()).constData(), &named) != 0) {
+        return AtOpenFilePath::Nothing;
+    }
+    if (S_ISDIR(named.st_mode)) {
+        return AtOpenFilePath::Folder;
+    }
+    if (::fstat(file.handle(), &opened) != 0 || !sameFile(opened, named)) {
+        return AtOpenFilePath::AnotherFile;
+    }
+    return AtOpenFilePath::TheFile;
+}
+
 bool canCreateFilesIn(const QString &folder)
 {
     // access() asks the system itself, so a read-only mount counts even for root.

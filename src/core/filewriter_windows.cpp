@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -235,6 +236,34 @@ bool removeUnheldFile(const QString &path)
 {
     // A writer opens its new file with no sharing, so the system refuses to remove it.
     return ::DeleteFileW(nativePath(path).c_str()) != 0;
+}
+
+AtOpenFilePath atOpenFilePath(const QFileDevice &file)
+{
+    const DWORD attributes = ::GetFileAttributesW(nativePath(file.fileName()).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return AtOpenFilePath::Nothing;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return AtOpenFilePath::Folder;
+    }
+    // Asking for no access opens even a file that another program holds.
+    const HANDLE named = ::CreateFileW(nativePath(file.fileName()).c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return AtOpenFilePath::Nothing;
+    }
+    BY_HANDLE_FILE_INFORMATION atPath{};
+    BY_HANDLE_FILE_INFORMATION opened{};
+    const auto openedHandle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    const bool same = ::GetFileInformationByHandle(named, &atPath) &&
+                      ::GetFileInformationByHandle(openedHandle, &opened) &&
+                      atPath.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
+                      atPath.nFileIndexHigh == opened.nFileIndexHigh &&
+                      atPath.nFileIndexLow == opened.nFileIndexLow;
+    ::CloseHandle(named);
+    return same ? AtOpenFilePath::TheFile : AtOpenFilePath::AnotherFile;
 }
 
 bool canCreateFilesIn(const QString &folder)

@@ -110,11 +110,22 @@ private:
         return {};
     }
 
-    // A log whose file was removed or moved (its folder deleted) is made again at its path.
+    // A log whose file was removed or moved (its folder deleted) is made again at its path. One
+    // whose path now names a folder or another file is not written on unseen into the old one:
+    // it fails, as on a full disk.
     QString reopenIfGone()
     {
-        if (QFileInfo::exists(m_file.fileName())) {
+        switch (atOpenFilePath(m_file)) {
+        case AtOpenFilePath::TheFile:
             return {};
+        case AtOpenFilePath::Folder:
+            return QCoreApplication::translate("SessionLog",
+                                               "a folder stands at the log's path now");
+        case AtOpenFilePath::AnotherFile:
+            return QCoreApplication::translate(
+                "SessionLog", "another file stands at the log's path now, not the log it wrote");
+        case AtOpenFilePath::Nothing:
+            break;
         }
         m_file.close();
         QString why;
