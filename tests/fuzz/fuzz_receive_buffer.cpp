@@ -5,12 +5,11 @@
 #include "namesoracle.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 using testsupport::heldBytes;
 using testsupport::namesFileOf;
@@ -66,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
 
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("fuzz-names-%1.txt").arg(::getpid()));
+    // In a folder of its own: every write first looks through its folder for leftovers, and the
+    // system's temporary folder may hold thousands of entries.
+    static const QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("Source.txt"));
     QString why;
     if (!writeFileAtomically(path, *contents, &why)) {
         std::abort();
