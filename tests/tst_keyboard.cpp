@@ -41,7 +41,8 @@ private Q_SLOTS:
     void trafficLabelsSelectAndCopy();
     void focusIsShown_data();
     void focusIsShown();
-    void boxesOpenApart();
+    void ownClickBoxesAreModal();
+    void returnClosesAReportAndSendsNothing();
     void unaskedBoxLeavesTheKeyboard();
 
 private:
@@ -267,18 +268,27 @@ void TestKeyboard::focusIsShown()
     QCOMPARE(control->grab().toImage(), without);
 }
 
-void TestKeyboard::boxesOpenApart()
+void TestKeyboard::ownClickBoxesAreModal()
 {
-    // Two boxes with different texts stood exactly on top of each other.
+    // Three bad ports gave three stacked boxes: the box that answers the operator's own click
+    // holds the window until it is answered.
     get<QLineEdit>("txtPort")->setText(QStringLiteral("x"));
     get<QWidget>("cmdConnect")->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Space);
-    get<QLineEdit>("txtPort")->setText(QStringLiteral("y"));
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    QMessageBox *box = openMessageBoxes().first();
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    // The operator clicks again, and presses Space again: the box takes both.
+    QTest::mouseClick(get<QWidget>("cmdConnect"), Qt::LeftButton);
     key(Qt::Key_Space);
-    const QList<QMessageBox *> boxes = openMessageBoxes();
-    QCOMPARE(boxes.size(), 2);
-    QVERIFY(boxes[0]->pos() != boxes[1]->pos());
-    QVERIFY(boxes[0]->geometry().intersects(boxes[1]->geometry()));
+    QCOMPARE(openMessageBoxes().size(), 1);
+    box->close();
+    TRY_VERIFY(openMessageBoxes().isEmpty());
+    get<QLineEdit>("txtPort")->setText(QStringLiteral("y"));
+    get<QWidget>("cmdConnect")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    QVERIFY(openMessageBoxes().first()->text().contains(QStringLiteral("\"y\"")));
 }
 
 void TestKeyboard::unaskedBoxLeavesTheKeyboard()
@@ -315,6 +325,36 @@ void TestKeyboard::unaskedBoxLeavesTheKeyboard()
     TRY_COMPARE(peer->bytesAvailable(), 9);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
     QVERIFY(box->isVisible());
+}
+
+void TestKeyboard::returnClosesAReportAndSendsNothing()
+{
+    // An operator who pressed Return to dismiss a report sent the take again (".SVAB1,1" on air).
+    QTcpSocket *peer = connectBySpace();
+    QVERIFY(peer);
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
+    m_window->internals().sourceTimer->setInterval(1);
+    QMetaObject::invokeMethod(get<QPushButton>("cmdSrcDownload"), &QPushButton::click);
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    TRY_COMPARE(peer->bytesAvailable(), 5); // the request nobody answers
+    peer->readAll();
+    for (const Qt::Key dismiss : {Qt::Key_Return, Qt::Key_Escape}) {
+        if (openMessageBoxes().isEmpty()) {
+            QMetaObject::invokeMethod(get<QPushButton>("cmdSrcDownload"), &QPushButton::click);
+            TRY_COMPARE(openMessageBoxes().size(), 1);
+            TRY_COMPARE(peer->bytesAvailable(), 5);
+            peer->readAll();
+        }
+        QCOMPARE(focused(), get<QWidget>("cmdTake"));
+        key(dismiss);
+        TRY_VERIFY(openMessageBoxes().isEmpty());
+        testsupport::runDueEvents();
+        QCOMPARE(peer->bytesAvailable(), 0);
+    }
+    // With no report open, Return is the take's again.
+    key(Qt::Key_Return);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
 }
 
 QTEST_MAIN(TestKeyboard)

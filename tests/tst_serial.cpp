@@ -262,9 +262,12 @@ void TestSerial::downloadOnClosedPortReportsOnce()
     for (QMessageBox *box : openMessageBoxes()) {
         texts.append(box->text());
     }
-    QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts.filter(QStringLiteral("could not read")).size(), 1);
-    QCOMPARE(texts.filter(QStringLiteral("could not send")).size(), 1);
+    // One box, the second report joined to the first: they do not pile up over the window.
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.first().count(QStringLiteral("could not read")), 1);
+    QCOMPARE(texts.first().count(QStringLiteral("could not send")), 1);
+    QVERIFY(texts.first().indexOf(QStringLiteral("could not read")) <
+            texts.first().indexOf(QStringLiteral("could not send")));
     QVERIFY(label("lblTX")->text().isEmpty());
     QVERIFY(!fileBytes(m_window->panelState().destinationFile));
 }

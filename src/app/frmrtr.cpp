@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,6 +227,15 @@ void frmRTR::applyCommandLine(const CommandLine &line)
 
 bool frmRTR::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && !m_openReports.isEmpty()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool dismisses = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                               key->key() == Qt::Key_Escape;
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (dismisses && widget && widget->window() == this && closeNewestReport()) {
+            return true;
+        }
+    }
     if (watched == cmbPort && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
                            m_serial->deviceName(cmbPort->currentIndex() + kFirstPort), cmbPort);

@@ -133,13 +133,19 @@ private:
     void nameShownTraffic();
     // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
-    // An "Error" box that does not hold up the timers; the same text is not shown twice at once.
+    // An "Error" box for what the operator just did: modal to the window, it does not hold up
+    // the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
     // The same, waiting for the operator: for what the operator just did.
     void reportErrorNow(const QString &text);
     // For what the panel tells on its own (a download's end, a file, a loss): the box leaves the
-    // keyboard with the window, so that a key meant for Take still takes.
+    // keyboard with the window, so that a key meant for Take still takes. A report while one is
+    // open joins it, newest last, rather than piling up over the window.
     void reportUnasked(const QString &text);
+    // Return, Enter and Escape close the newest report while one is open, and press nothing
+    // else: a key to dismiss a box must not send the take again.
+    void watchKeysForReports(QMessageBox *box);
+    bool closeNewestReport();
     // Once controls were switched off: a focus one of them had goes to the first usable control
     // after the link's group where a repeated key changes nothing (no button, no mode box).
     void keepFocusFrom(QWidget *focused);
@@ -242,6 +248,8 @@ private:
         NamesFileWriter *writer;
     };
     QPointer<QMessageBox> m_serialLossBox;
+    QPointer<QMessageBox> m_report;
+    QList<QPointer<QMessageBox>> m_openReports; // oldest first
     qint64 m_serialLossShown = 0;
     NamesDownload m_names;
     Download m_sourceDownload{};

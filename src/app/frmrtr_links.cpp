@@ -11,6 +11,7 @@
 #include "links/tcpcontrol.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,8 +61,41 @@ void frmRTR::reportError(const QString &text)
 void frmRTR::reportUnasked(const QString &text)
 {
     logEvent(LogEvent::Message, text);
-    toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text,
-                             toolkit::BoxFocus::Leave);
+    if (m_report && m_report->isVisible()) {
+        if (!m_report->text().split(QStringLiteral("\n\n")).contains(text)) {
+            m_report->setText(m_report->text() + QStringLiteral("\n\n") + text);
+        }
+        return;
+    }
+    m_report = toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle, text,
+                                        toolkit::BoxFocus::Leave);
+    watchKeysForReports(m_report);
+}
+
+void frmRTR::watchKeysForReports(QMessageBox *box)
+{
+    if (!box) {
+        return;
+    }
+    m_openReports.append(box);
+    // Keys go to whichever control has the focus: the application's filter sees them first. It
+    // is there only while a report is open.
+    qApp->installEventFilter(this);
+}
+
+bool frmRTR::closeNewestReport()
+{
+    m_openReports.removeIf(
+        [](const QPointer<QMessageBox> &box) { return !box || !box->isVisible(); });
+    if (m_openReports.isEmpty()) {
+        qApp->removeEventFilter(this);
+        return false;
+    }
+    m_openReports.takeLast()->close();
+    if (m_openReports.isEmpty()) {
+        qApp->removeEventFilter(this);
+    }
+    return true;
 }
 
 void frmRTR::keepFocusFrom(QWidget *focused)
@@ -211,6 +245,7 @@ std::optional<QByteArray> frmRTR::readSerialInput()
         } else {
             m_serialLossBox = toolkit::messageBoxLater(this, QMessageBox::Critical, kErrorTitle,
                                                        text, toolkit::BoxFocus::Leave);
+            watchKeysForReports(m_serialLossBox);
         }
     }
     return input;

@@ -278,7 +278,7 @@ QMessageBox *messageBoxLater(QWidget *parent, QMessageBox::Icon icon, const QStr
         }
     }
     QMessageBox *box = makeBox(parent, icon, title, text);
-    box->setWindowModality(Qt::NonModal);
+    box->setWindowModality(focus == BoxFocus::Take ? Qt::WindowModal : Qt::NonModal);
     box->setAttribute(Qt::WA_ShowWithoutActivating, focus == BoxFocus::Leave);
     box->show();
     if (open > 0) {

@@ -104,8 +104,9 @@ private:
     bool m_listening;
 };
 
-// Whether a box takes the keyboard: one that answers what the operator just did does; one that
-// the panel opens on its own must not take a key meant for the window.
+// Whether a box takes the keyboard: one that answers what the operator just did does, and holds
+// the window until it is answered (modal), so that a repeated click cannot stack another; one
+// that the panel opens on its own must not take a key meant for the window.
 enum class BoxFocus { Take, Leave };
 
 // Modal: returns when the operator has closed the box.
