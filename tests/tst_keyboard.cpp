@@ -106,24 +106,30 @@ void TestKeyboard::repeatedSpaceAfterConnectKeepsTheMode()
 
 void TestKeyboard::focusStaysAfterCloseAndADroppedLink()
 {
-    // Close: no control had the focus, so Space did nothing and Tab started from the top.
+    // Close: no control had the focus, so Space did nothing and Tab started from the top. Now
+    // the next Space connects again.
     QTcpSocket *peer = connectBySpace();
     QVERIFY(peer);
     get<QWidget>("cmdClose")->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Space);
     TRY_VERIFY(!get<QWidget>("cmdClose")->isEnabled());
-    QCOMPARE(focused(), get<QWidget>("txtIP"));
-    key(Qt::Key_Space);
+    QCOMPARE(focused(), get<QWidget>("cmdConnect"));
     QVERIFY(get<QCheckBox>("chkCom(0)")->isChecked());
-    QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
 
-    // A dropped link takes the router controls away from under the focus.
-    peer = connectBySpace();
-    QVERIFY(peer);
-    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
-    peer->disconnectFromHost();
-    TRY_VERIFY(!get<QWidget>("cmdTake")->isEnabled());
-    QCOMPARE(focused(), get<QWidget>("txtIP"));
+    // A dropped link took the focus from Source or Take to the address box, and the digits the
+    // operator typed on landed in it ("127.0.0.1940648196").
+    for (const char *name : {"cmdTake", "cmbSRC"}) {
+        peer = connectBySpace();
+        QVERIFY(peer);
+        get<QWidget>(name)->setFocus(Qt::TabFocusReason);
+        peer->disconnectFromHost();
+        TRY_VERIFY(!get<QWidget>(name)->isEnabled());
+        QCOMPARE(focused(), get<QWidget>("cmdConnect"));
+        for (const Qt::Key digit : {Qt::Key_9, Qt::Key_4, Qt::Key_0}) {
+            key(digit);
+        }
+        QCOMPARE(get<QLineEdit>("txtIP")->text(), QStringLiteral("127.0.0.1"));
+    }
 }
 
 void TestKeyboard::wheelChangesOnlyAFocusedList()

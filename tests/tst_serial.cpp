@@ -184,10 +184,18 @@ void TestSerial::farEndHangUpClosesPort()
     }
     QVERIFY(applyAndWaitOpen());
     auto *comm = m_window->internals().serial;
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
     m_peer->hangUp();
     TRY_VERIFY(!comm->isOpen());
     TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    // The focus went to "Comm Port", and "12" typed on changed the port to 12: it goes to Apply,
+    // where typing changes nothing and Space opens the port again.
+    QCOMPARE(m_window->focusWidget(), get<QWidget>("cmdPort"));
+    const int port = get<QComboBox>("cmbPort")->currentIndex();
+    QTest::keyClicks(m_window->focusWidget(), QStringLiteral("12"));
+    QCOMPARE(get<QComboBox>("cmbPort")->currentIndex(), port);
     // The caption stays the state; the tooltip says why the port closed.
     QVERIFY2(label("lblPort")->toolTip().contains(QStringLiteral("failed and was closed")),
              qPrintable(label("lblPort")->toolTip()));

@@ -146,9 +146,13 @@ private:
     // else: a key to dismiss a box must not send the take again.
     void watchKeysForReports(QMessageBox *box);
     bool closeNewestReport();
-    // Once controls were switched off: a focus one of them had goes to the first usable control
-    // after the link's group where a repeated key changes nothing (no button, no mode box).
-    void keepFocusFrom(QWidget *focused);
+    // Once controls were switched off: a focus one of them had goes where typing changes
+    // nothing. When the link went down, that is the way back to it (Connect, or Apply for the
+    // serial port), so the natural next key does the natural thing; otherwise the first usable
+    // control after the link's group where a repeated key changes nothing (no button, no mode
+    // box).
+    enum class LinkNow { Up, Down };
+    void keepFocusFrom(QWidget *focused, LinkNow link = LinkNow::Up);
 
     // TCP link.
     void closeTcp();

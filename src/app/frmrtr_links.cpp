@@ -98,9 +98,15 @@ bool frmRTR::closeNewestReport()
     return true;
 }
 
-void frmRTR::keepFocusFrom(QWidget *focused)
+void frmRTR::keepFocusFrom(QWidget *focused, LinkNow link)
 {
     if (!focused || focused->isEnabled()) {
+        return;
+    }
+    // A dropped link put the focus in the address box, and the digits typed on landed there.
+    QWidget *const wayBack = m_state.useTcp ? static_cast<QWidget *>(cmdConnect) : cmdPort;
+    if (link == LinkNow::Down && wayBack->isEnabled()) {
+        wayBack->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget *const groupEnd = m_state.useTcp ? static_cast<QWidget *>(cmdClose) : cmdPort;
@@ -172,7 +178,7 @@ void frmRTR::onStatusTick()
     cmdGet->setEnabled(false);
     cmdClear->setEnabled(false);
     enableRouterControls(status.up);
-    keepFocusFrom(focused);
+    keepFocusFrom(focused, status.up ? LinkNow::Up : LinkNow::Down);
 }
 
 void frmRTR::onTcpDataArrival()
@@ -222,7 +228,7 @@ void frmRTR::onPortTick()
     cmdGet->setEnabled(open);
     cmdClear->setEnabled(open);
     enableRouterControls(open);
-    keepFocusFrom(focused);
+    keepFocusFrom(focused, open ? LinkNow::Up : LinkNow::Down);
 }
 
 std::optional<QByteArray> frmRTR::readSerialInput()
