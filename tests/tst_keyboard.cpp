@@ -6,6 +6,7 @@
 #include "panelsupport.h"
 #include "trywait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -194,16 +195,23 @@ void TestKeyboard::typedDigitsPickTheirNumber_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("picked");
+    QTest::addColumn<bool>("open"); // typed into the open list, then Enter
     QTest::newRow("one digit") << QStringLiteral("cmbSRC") << QStringLiteral("5")
-                               << QStringLiteral("0005");
+                               << QStringLiteral("0005") << false;
     QTest::newRow("three digits") << QStringLiteral("cmbDES") << QStringLiteral("123")
-                                  << QStringLiteral("0123");
+                                  << QStringLiteral("0123") << false;
     QTest::newRow("four digits") << QStringLiteral("cmbSrcEnd") << QStringLiteral("0123")
-                                 << QStringLiteral("0123");
+                                 << QStringLiteral("0123") << false;
     QTest::newRow("past the last: what it showed before")
-        << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0001");
+        << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0001")
+        << false;
     QTest::newRow("far past the last")
-        << QStringLiteral("cmbSRC") << QStringLiteral("12345") << QStringLiteral("0001");
+        << QStringLiteral("cmbSRC") << QStringLiteral("12345") << QStringLiteral("0001") << false;
+    // In the open list the old value stayed.
+    QTest::newRow("open: two digits")
+        << QStringLiteral("cmbSRC") << QStringLiteral("77") << QStringLiteral("0077") << true;
+    QTest::newRow("open: past the last")
+        << QStringLiteral("cmbDES") << QStringLiteral("2000") << QStringLiteral("0001") << true;
 }
 
 void TestKeyboard::typedDigitsPickTheirNumber()
@@ -211,9 +219,18 @@ void TestKeyboard::typedDigitsPickTheirNumber()
     QFETCH(QString, list);
     QFETCH(QString, typed);
     QFETCH(QString, picked);
+    QFETCH(bool, open);
     auto *box = get<QComboBox>(list.toLatin1().constData());
     box->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(box, typed);
+    if (open) {
+        box->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(box->view()->window()));
+        QTest::keyClicks(box->view(), typed);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        TRY_VERIFY(!box->view()->isVisible());
+    } else {
+        QTest::keyClicks(box, typed);
+    }
     QCOMPARE(box->currentText(), picked);
 }
 

@@ -27,13 +27,17 @@ public:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void prepare() const;
+    // The item a typed digit shows, from the one shown now; beeps for a number past the list.
+    int indexForDigit(QChar digit, int shown);
 
     mutable bool m_prepared = false;
     TypeAhead m_typeAhead = TypeAhead::Text;
     QString m_typedDigits;
     int m_indexBeforeTyping = -1;
+    bool m_viewWatched = false;
     QElapsedTimer m_lastDigit;
 };
