@@ -39,6 +39,8 @@ private Q_SLOTS:
     void closeWhileTheFileIsWritten();
     void closeWaitsForHeldNames();
     void oneDownloadAtATime();
+    void closeDuringADownloadAsks_data();
+    void closeDuringADownloadAsks();
 
 private:
     void connectToRouter();
@@ -363,6 +365,37 @@ void TestDownload::oneDownloadAtATime()
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              namesFileOf("Source 1\r\nSource 2\r\nSource 3\r\nSource 4\r\nSource 5\r\n"));
     TRY_VERIFY(get<QWidget>("cmdDesDownload")->isEnabled());
+}
+
+void TestDownload::closeDuringADownloadAsks_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("wait for the names")
+        << QStringLiteral("Wait for the names")
+        << *namesFileOf("Source 1\r\nSource 2\r\nSource 3\r\nSource 4\r\nSource 5\r\n");
+    QTest::newRow("close, keeping the old file")
+        << QStringLiteral("Close, keeping the old file") << QByteArray("Old 1\r\n");
+}
+
+void TestDownload::closeDuringADownloadAsks()
+{
+    // A close during a run lost both the old file and the names received so far.
+    QFETCH(QString, choice);
+    QFETCH(QByteArray, file);
+    const QString path = m_window->panelState().sourceFile;
+    QVERIFY(writeFile(path, "Old 1\r\n"));
+    CHECKED(connectToRouter());
+    pick("cmbSrcEnd", 4);
+    QVERIFY(click("cmdSrcDownload"));
+    TRY_VERIFY(m_router->commands().size() >= 2);
+    m_window->close();
+    QMessageBox *question = nullptr;
+    TRY_VERIFY(question = m_window->findChild<QMessageBox *>(QStringLiteral("closeQuestion")));
+    QVERIFY(m_window->isVisible());
+    answer(question, choice);
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
+    QCOMPARE(fileBytes(path), file);
 }
 
 QTEST_MAIN(TestDownload)

@@ -200,6 +200,8 @@ private:
     bool isNamesFile(const QString &path) const;
     bool namesWait() const;
     void askBeforeClosing();
+    bool downloadRuns() const;
+    void askBeforeClosingMidDownload();
 
     PanelState m_state;
     QScrollArea *m_formArea;
@@ -213,10 +215,11 @@ private:
     FileWorker::Ticket m_listFilesTicket = 0;
     QStringList m_listFilePaths;
     QStringList m_waitingFiles;
-    // A close while names wait asks first; a close that goes ahead gives up what waits (names are
-    // kept beside their file): the window goes once that is done and told. An operator who
-    // chose to wait has the window close once nothing waits.
-    enum class CloseStage { Open, Asking, WaitingForFiles, GivingUp, GivenUp };
+    // A close while names wait, or while a download runs, asks first; a close that goes ahead
+    // gives up what waits (names are kept beside their file) or the run (the old file stays):
+    // the window goes once that is done and told. An operator who chose to wait has the window
+    // close once nothing waits and no download runs.
+    enum class CloseStage { Open, Asking, WaitingForFiles, WaitingForDownload, GivingUp, GivenUp };
     CloseStage m_closeStage = CloseStage::Open;
     SessionLog *m_log = nullptr;
     bool m_serialOpenLogged = false;

@@ -70,8 +70,22 @@ bool frmRTR::namesWait() const
                        [this](const QString &path) { return isNamesFile(path); });
 }
 
+bool frmRTR::downloadRuns() const
+{
+    return m_names.running(NamesDownload::Kind::Source) ||
+           m_names.running(NamesDownload::Kind::Destination);
+}
+
 void frmRTR::closeEvent(QCloseEvent *event)
 {
+    // A close during a run lost the names received so far, and the old file with them.
+    if (downloadRuns() && m_closeStage != CloseStage::GivenUp) {
+        event->ignore();
+        if (m_closeStage == CloseStage::Open) {
+            askBeforeClosingMidDownload();
+        }
+        return;
+    }
     const bool writing = m_listFilesTicket != 0 || m_sourceDownload.writer->busy() ||
                          m_destinationDownload.writer->busy();
     if (m_closeStage == CloseStage::GivenUp || (m_waitingFiles.isEmpty() && !writing)) {
@@ -93,10 +107,47 @@ void frmRTR::closeEvent(QCloseEvent *event)
         m_files->giveUpWaiting();
         return;
     case CloseStage::Asking:
+    case CloseStage::WaitingForDownload:
     case CloseStage::GivingUp:
     case CloseStage::GivenUp:
         return;
     }
+}
+
+void frmRTR::askBeforeClosingMidDownload()
+{
+    m_closeStage = CloseStage::Asking;
+    auto *box = new QMessageBox(
+        QMessageBox::Question, windowTitle(),
+        tr("A names download is running. Wait for the names, and the panel closes once their "
+           "file is written, or close now and keep the old file as it is?"),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("closeQuestion"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *const wait = box->addButton(tr("Wait for the names"), QMessageBox::RejectRole);
+    QPushButton *const keep =
+        box->addButton(tr("Close, keeping the old file"), QMessageBox::AcceptRole);
+    box->setDefaultButton(wait);
+    box->setEscapeButton(wait);
+    connect(box, &QMessageBox::finished, this, [this, box, keep] {
+        if (box->clickedButton() == keep && downloadRuns()) {
+            // The run stops where it is; nothing is written, so the old file stays.
+            timeSrc->setEnabled(false);
+            timeDes->setEnabled(false);
+            m_names.stop(NamesDownload::Kind::Source);
+            m_names.stop(NamesDownload::Kind::Destination);
+            logEvent(LogEvent::DownloadEnded, tr("stopped by the close; no file written"));
+            m_closeStage = CloseStage::Open;
+            close();
+            return;
+        }
+        m_closeStage = downloadRuns() ? CloseStage::WaitingForDownload : CloseStage::Open;
+        if (m_closeStage == CloseStage::Open) {
+            close(); // the run ended while the question was open
+        }
+    });
+    box->open();
 }
 
 void frmRTR::askBeforeClosing()

@@ -22,6 +22,8 @@ public:
     // counter has passed the number at end, the end list's index as it stands now.
     std::optional<QByteArray> tick(Kind kind, int end);
     bool running(Kind kind) const { return run(kind).running; }
+    // The run ends where it is, as at a close: no more requests, nothing to write.
+    void stop(Kind kind) { run(kind).running = false; }
 
     // A request of kind's run went out; the count is what the run can expect back.
     void sent(Kind kind) { ++run(kind).requestsSent; }
