@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 """Plants small faults in the sources, one at a time, and prints those the suite lets through.
 
-    tools/mutate.py [--sample N] [--seed S] [--list] [PATH ...]
+    tools/mutate.py [--jobs N] [--under FOLDER] [--sample N] [--seed S] [--list] [PATH ...]
 
-PATH: files or folders of the source (default: src tools/simulator). Each mutant flips a
-comparison, swaps a boolean or a logical operator, moves an off-by-one, or deletes a call; it is
-built incrementally in a copy of the tree (build-mutate/, so the work tree is never touched) and
-the suite is run on it. A mutant that does not build is skipped; one that every test passes is a
-survivor, printed as FILE:LINE: original -> mutant, and kept in build-mutate/survivors.txt.
+PATH: files or folders of the source (default: src tools/simulator); --under names a folder too.
+Each mutant flips a comparison, swaps a boolean or a logical operator, moves an off-by-one, or
+deletes a call; it is built incrementally in a copy of the tree (build-mutate/worker-K/, one a
+worker, so the work tree is never touched) and the tests that can see it are run on it (all of
+them for the core and the links; the window's for src/app; rtrctl's for src/ctl; the
+simulator's users for tools/simulator). A mutant that does not build is skipped; one that every
+test passes is a survivor, printed as FILE:LINE: original -> mutant, and kept in
+build-mutate/survivors.txt. A test that fails is run again on the same mutant: one that passes
+then is a flaky test, reported as such and not counted as a kill.
 Over the whole tree this takes hours: run it by hand, on the part that changed, with --sample for
 a first look. Not every survivor is a gap: some mutants change nothing anyone can see.
 """
 import argparse
 import os
+import queue
+import threading
+import time
 import random
 import re
 import shutil
@@ -23,8 +30,6 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 WORK = ROOT / "build-mutate"
-TREE = WORK / "tree"
-BUILD = WORK / "build"
 # The suite takes well under a minute: past this a mutant has it waiting for something.
 SUITE_SECONDS = 180
 
@@ -91,72 +96,153 @@ def run(command, cwd, timeout):
         return -1
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("paths", nargs="*", default=["src", "tools/simulator"])
-    parser.add_argument("--sample", type=int, help="try only this many mutants, picked at random")
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--list", action="store_true", help="print the mutants, run nothing")
-    args = parser.parse_args()
+# The tests that can see a fault in a folder; the core and the links reach every test.
+PANEL_TESTS = ("tst_serial|tst_download|tst_make|tst_window|tst_commandline|tst_access|"
+               "tst_keyboard|tst_fit|tst_endtoend|tst_faults")
+TESTS_FOR = [
+    ("src/ctl/", "tst_rtrctl|tst_endtoend"),
+    ("tools/simulator/", "tst_simulator|tst_rtrctl|tst_endtoend|tst_faults"),
+    ("src/app/", PANEL_TESTS),
+]
 
-    planned = [(file, *m) for file in sources(args.paths) for m in mutants(ROOT / file)]
-    if args.sample:
-        random.Random(args.seed).shuffle(planned)
-        planned = sorted(planned[: args.sample], key=lambda m: (str(m[0]), m[1]))
-    if args.list:
-        for file, number, name, _, mutated in planned:
-            print(f"{file}:{number}: {name}: {mutated.strip()}")
-        return 0
 
-    # A copy of the tree, so that a run stopped half-way leaves the sources as they were.
-    if TREE.exists():
-        shutil.rmtree(TREE)
-    shutil.copytree(ROOT, TREE, ignore=shutil.ignore_patterns("build*", ".git"))
-    BUILD.mkdir(parents=True, exist_ok=True)
-    if run(["cmake", "-S", str(TREE), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug",
-            "-DRTR_BUILD_BENCH=OFF"], ROOT, None) != 0 or \
-            run(["cmake", "--build", str(BUILD), "-j", str(os.cpu_count())], ROOT, None) != 0:
-        print("mutate: the unmutated tree does not build", file=sys.stderr)
-        return 2
-    test = [str(ROOT / "tools/loopback-only.sh"), "ctest", "--test-dir", str(BUILD),
-            "-j", str(os.cpu_count()), "--stop-on-failure", "--timeout", "120"]
-    if run(test, ROOT, SUITE_SECONDS) != 0:
-        print(f"mutate: the unmutated tree fails its tests (see {BUILD}/Testing/Temporary/"
-              "LastTest.log)", file=sys.stderr)
-        return 2
+def tests_for(file):
+    for folder, tests in TESTS_FOR:
+        if str(file).startswith(folder):
+            return tests
+    return None
 
-    survivors = []
-    counts = {"killed": 0, "killed (the suite hung)": 0, "survived": 0, "did not build": 0}
-    for index, (file, number, name, original, mutated) in enumerate(planned, 1):
-        target = TREE / file
+
+class Worker:
+    """A copy of the tree and its build, where one mutant at a time is planted."""
+
+    def __init__(self, number, cores):
+        self.home = WORK / f"worker-{number}"
+        self.tree = self.home / "tree"
+        self.build = self.home / "build"
+        self.cores = str(cores)
+
+    def prepare(self):
+        if self.tree.exists():
+            shutil.rmtree(self.tree)
+        shutil.copytree(ROOT, self.tree, ignore=shutil.ignore_patterns("build*", ".git"))
+        self.build.mkdir(parents=True, exist_ok=True)
+        if run(["cmake", "-S", str(self.tree), "-B", str(self.build), "-DCMAKE_BUILD_TYPE=Debug",
+                "-DRTR_BUILD_BENCH=OFF"], ROOT, None) != 0 or \
+                run(["cmake", "--build", str(self.build), "-j", self.cores], ROOT, None) != 0:
+            return "the unmutated tree does not build"
+        if self.test(None) != 0:
+            return (f"the unmutated tree fails its tests (see {self.build}/Testing/Temporary/"
+                    "LastTest.log)")
+        return None
+
+    def test(self, tests, again=False):
+        command = [str(ROOT / "tools/loopback-only.sh"), "ctest", "--test-dir", str(self.build),
+                   "-j", self.cores, "--timeout", "120"]
+        if again:
+            command.append("--rerun-failed")
+        elif tests:
+            command += ["-R", f"^({tests})$"]
+        return run(command, ROOT, SUITE_SECONDS)
+
+    def try_mutant(self, file, number, mutated):
+        target = self.tree / file
         saved = target.read_text(encoding="utf-8")
         lines = saved.split("\n")
         lines[number - 1] = mutated
         target.write_text("\n".join(lines), encoding="utf-8")
         try:
-            if run(["cmake", "--build", str(BUILD), "-j", str(os.cpu_count())], ROOT, 1800) != 0:
-                outcome = "did not build"
-            else:
-                status = run(test, ROOT, SUITE_SECONDS)
-                if status == 0:
-                    outcome = "survived"
-                    survivors.append(
-                        f"{file}:{number}: {name}: {original.strip()} -> {mutated.strip()}")
-                else:
-                    outcome = "killed" if status > 0 else "killed (the suite hung)"
+            if run(["cmake", "--build", str(self.build), "-j", self.cores], ROOT, 1800) != 0:
+                return "did not build"
+            status = self.test(tests_for(file))
+            if status == 0:
+                return "survived"
+            if status < 0:
+                return "killed (the suite hung)"
+            # A kill only when the failing tests fail again on the same mutant.
+            return "killed" if self.test(None, again=True) != 0 else "flaky"
         finally:
+            # The objects are rebuilt from the restored file with the next mutant.
             target.write_text(saved, encoding="utf-8")
-        counts[outcome] += 1
-        print(f"[{index}/{len(planned)}] {outcome}: {file}:{number}: {name}", flush=True)
-    # The last mutant's objects are rebuilt from the restored file on the next run.
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("paths", nargs="*")
+    parser.add_argument("--under", action="append", default=[], help="a folder to mutate")
+    parser.add_argument("--jobs", type=int, default=1, help="workers, each with its own build")
+    parser.add_argument("--sample", type=int, help="try only this many mutants, picked at random")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--list", action="store_true", help="print the mutants, run nothing")
+    args = parser.parse_args()
+    paths = args.paths + args.under or ["src", "tools/simulator"]
+
+    planned = [(file, *m) for file in sources(paths) for m in mutants(ROOT / file)]
+    if args.sample:
+        random.Random(args.seed).shuffle(planned)
+        planned = sorted(planned[: args.sample], key=lambda m: (str(m[0]), m[1]))
+    if args.list:
+        for file, number, name, original, mutated in planned:
+            print(f"{file}:{number}: {name}: {original.strip()} -> {mutated.strip()}")
+        return 0
+
+    jobs = max(1, args.jobs)
+    workers = [Worker(k, max(1, (os.cpu_count() or 1) // jobs)) for k in range(jobs)]
+    started = time.monotonic()
+    failures = [None] * jobs
+    preparing = [threading.Thread(target=lambda k=k: failures.__setitem__(k, workers[k].prepare()))
+                 for k in range(jobs)]
+    for thread in preparing:
+        thread.start()
+    for thread in preparing:
+        thread.join()
+    if any(failures):
+        print(f"mutate: {next(f for f in failures if f)}", file=sys.stderr)
+        return 2
+
+    todo = queue.Queue()
+    for index, mutant in enumerate(planned, 1):
+        todo.put((index, mutant))
+    lock = threading.Lock()
+    survivors = []
+    flaky = []
+    counts = {"killed": 0, "killed (the suite hung)": 0, "survived": 0, "did not build": 0,
+              "flaky": 0}
+
+    def work(worker):
+        while True:
+            try:
+                index, (file, number, name, original, mutated) = todo.get_nowait()
+            except queue.Empty:
+                return
+            outcome = worker.try_mutant(file, number, mutated)
+            line = f"{file}:{number}: {name}: {original.strip()} -> {mutated.strip()}"
+            with lock:
+                counts[outcome] += 1
+                if outcome == "survived":
+                    survivors.append(line)
+                elif outcome == "flaky":
+                    flaky.append(line)
+                print(f"[{index}/{len(planned)}] {outcome}: {file}:{number}: {name}", flush=True)
+
+    threads = [threading.Thread(target=work, args=(worker,)) for worker in workers]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    survivors.sort()
     (WORK / "survivors.txt").write_text("".join(s + "\n" for s in survivors), encoding="utf-8")
     print()
     for survivor in survivors:
         print(survivor)
+    for line in sorted(flaky):
+        print(f"flaky (a test failed, then passed, on): {line}")
     caught = counts["killed"] + counts["killed (the suite hung)"]
+    minutes = (time.monotonic() - started) / 60
     print(f"{caught} of {caught + counts['survived']} mutants caught "
           f"({counts['killed (the suite hung)']} by a suite that hung), "
-          f"{counts['survived']} survived, {counts['did not build']} did not build")
+          f"{counts['survived']} survived, {counts['did not build']} did not build, "
+          f"{counts['flaky']} met a flaky test; {minutes:.0f} minutes with {jobs} workers")
     return 0
 
 
