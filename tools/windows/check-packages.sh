@@ -77,6 +77,11 @@ echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files, $(du -m --app
 program="$RTR_WINEPREFIX/drive_c/Program Files/Router Panel"
 menu="$RTR_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Router Panel"
 documents=$(wine winepath -u "C:\\users\\$(id -un)\\Documents" | tr -d '\r')
+# Never a folder outside the prefix (a default prefix links Documents to the home folder).
+case "$(realpath "$documents")/" in
+"$(realpath "$RTR_WINEPREFIX")"/*) ;;
+*) fail "the prefix's Documents ($documents) is not a folder of the prefix's own" ;;
+esac
 rm -f "$documents/Router Panel/Source.txt"
 # What an earlier check that failed half-way left installed in this prefix (the scripts' own).
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' /f >/dev/null || true
