@@ -261,8 +261,8 @@ void TestSimulator::replayAnswersInTurn()
 void TestSimulator::windowsManifests()
 {
 #if defined(Q_OS_WIN)
-    for (const QString &program :
-         {QStringLiteral(RTRSIM_PROGRAM), QStringLiteral(RTRPANEL_PROGRAM)}) {
+    for (const QString &program : {QStringLiteral(RTRSIM_PROGRAM), QStringLiteral(RTRPANEL_PROGRAM),
+                                   QStringLiteral(RTRCTL_PROGRAM)}) {
         const std::optional<QByteArray> manifest = testsupport::applicationManifest(program);
         QVERIFY2(manifest, qPrintable(program));
         for (const char *says : {"level=\"asInvoker\"", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",

@@ -39,6 +39,8 @@ strings -el "$installer" | grep -qx "Router Panel installer" ||
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
 grep -q 'Subsystem.*Windows GUI' <<<"$headers" ||
     fail "rtrpanel.exe is not a GUI program: it would open a console"
+strings -el "$build/stage/rtrctl.exe" | grep -qx "Router Panel command line" ||
+    fail "rtrctl.exe carries no version resource of its own"
 grep -q 'Subsystem.*Windows CUI' <<<"$(x86_64-w64-mingw32-objdump -p "$build/stage/rtrctl.exe")" ||
     fail "rtrctl.exe is not a console program: a script would see none of its output"
 
