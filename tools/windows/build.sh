@@ -44,9 +44,10 @@ if [ "$package" = yes ]; then
     cmake --install "$build" --prefix "$stage" --strip >/dev/null
     sign=()
     if [ -n "${RTR_SIGN_PFX:-}" ] && [ -n "${RTR_SIGN_PASSWORD:-}" ]; then
-        echo "Signing the programs, the installer and its uninstaller with $RTR_SIGN_PFX" \
+        echo "Signing the programs, their libraries, the installer and its uninstaller with $RTR_SIGN_PFX" \
             "(timestamp: ${RTR_SIGN_TIMESTAMP:-none})."
-        "$here/sign.sh" "$stage/rtrpanel.exe" "$stage/rtrctl.exe"
+        # The programs and every library shipped with them (Qt's, the compiler's runtime).
+        find "$stage" -type f \( -name '*.exe' -o -name '*.dll' \) -exec "$here/sign.sh" {} +
         sign=(-DSIGN="$here/sign.sh")
     else
         echo "Not signing: RTR_SIGN_PFX and RTR_SIGN_PASSWORD are not set, so Windows will say" \

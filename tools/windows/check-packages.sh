@@ -20,19 +20,20 @@ wine() { WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 "$@" <
 fail() { echo "check-packages: $*" >&2; exit 1; }
 status_of() { local status=0; "$@" || status=$?; echo "$status"; }
 
-# Signed by the build (RTR_SIGN_CA: the certificate that signed them): both programs in the zip and
-# the stage, the installer, and the uninstaller it writes (checked once it is installed).
+# Signed by the build (RTR_SIGN_CA: the certificate that signed them): both programs and the
+# libraries in the zip and the stage, the installer, and the uninstaller it writes (checked once it
+# is installed).
 verify() {
     [ -z "${RTR_SIGN_CA:-}" ] && return 0
     osslsigncode verify -CAfile "$RTR_SIGN_CA" -in "$1" >/dev/null 2>&1 || fail "$1 is not signed"
 }
 if [ -n "${RTR_SIGN_CA:-}" ]; then
     mkdir -p "$work/signed"
-    unzip -q -j "$zip" '*/rtrpanel.exe' '*/rtrctl.exe' -d "$work/signed"
-    for file in "$work/signed/rtrpanel.exe" "$work/signed/rtrctl.exe" "$build/stage/rtrpanel.exe" \
-        "$build/stage/rtrctl.exe" "$installer"; do
+    unzip -q "$zip" -d "$work/signed"
+    while IFS= read -r -d '' file; do
         verify "$file"
-    done
+    done < <(find "$work/signed" "$build/stage" -type f \( -name '*.exe' -o -name '*.dll' \) -print0)
+    verify "$installer"
 fi
 strings -el "$installer" | grep -qx "Router Panel installer" ||
     fail "the installer carries no version resource"
