@@ -191,6 +191,12 @@ void TestCommandLine::whereFilesGo()
              fallback);
     QCOMPARE(filesFolderFor(plain, inside, {installed}, documents), fallback);
     QCOMPARE(filesFolderFor(plain, lookalike, {installed}, documents), lookalike);
+    // An installed copy elsewhere (a per-user install kept the names in its program folder).
+    const QString personal = dir.filePath(QStringLiteral("AppData/Local/Programs/Router Panel"));
+    QVERIFY(QDir().mkpath(personal));
+    QVERIFY(testsupport::writeFile(QDir(personal).filePath(QLatin1String(kInstalledCopyMarker)),
+                                   "installed\n"));
+    QCOMPARE(filesFolderFor(plain, personal, {installed}, documents), fallback);
     // --files wins over both.
     QCOMPARE(filesFolderFor(given, program, {installed}, documents), given.filesFolder);
     QCOMPARE(filesFolderFor(given, installed, {installed}, documents), given.filesFolder);

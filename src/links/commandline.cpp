@@ -224,7 +224,10 @@ QString filesFolderFor(const CommandLine &line, const QString &programFolder,
             return QDir(documents).filePath(kFilesFolderName);
         }
     }
-    if (!canCreateFilesIn(programFolder)) {
+    // A per-user install (%LOCALAPPDATA%\Programs) kept the operator's names in the program
+    // folder, which an uninstall or upgrade removes.
+    if (QFileInfo::exists(QDir(programFolder).filePath(QLatin1String(kInstalledCopyMarker))) ||
+        !canCreateFilesIn(programFolder)) {
         return QDir(documents).filePath(kFilesFolderName);
     }
     return programFolder;

@@ -52,10 +52,14 @@ std::variant<CommandLine, CommandLineExit> parseCommandLine(const QStringList &a
 // program when it cannot be made, empty when it was.
 QString makeFilesFolder(const CommandLine &line);
 
+// The file the Windows installers put beside the programs, and the zip does not: a copy that has
+// it was installed, wherever to (a per-user install, a folder given to the installer).
+inline constexpr char kInstalledCopyMarker[] = "installed-copy.txt";
+
 // Where the names and list files go. The program's own folder when the program runs from a
 // folder of its own that it can write (a build tree, a portable copy); otherwise (it runs from
-// one of installFolders or a folder inside one, or it cannot write its folder) a folder named
-// after the application in documents, made on first use.
+// one of installFolders or a folder inside one, its folder holds the installed-copy marker, or it
+// cannot write its folder) a folder named after the application in documents, made on first use.
 // A folder given with --files wins over both.
 QString filesFolderFor(const CommandLine &line, const QString &programFolder,
                        const QStringList &installFolders, const QString &documents);

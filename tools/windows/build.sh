@@ -42,6 +42,10 @@ if [ "$package" = yes ]; then
     stage=$build/stage
     rm -rf "$stage"
     cmake --install "$build" --prefix "$stage" --strip >/dev/null
+    # Both installers ship it, the zip does not: an installed copy keeps the operator's files in
+    # Documents\Router Panel wherever it was installed to.
+    printf 'This copy of Router Panel was installed: it keeps its files in Documents\\Router Panel.\r\n' \
+        >"$stage/installed-copy.txt"
     sign=()
     if [ -n "${RTR_SIGN_PFX:-}" ] && [ -n "${RTR_SIGN_PASSWORD:-}" ]; then
         echo "Signing the programs, their libraries, the installer and its uninstaller with $RTR_SIGN_PFX" \

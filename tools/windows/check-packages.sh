@@ -73,6 +73,8 @@ version=$(basename "$zip" -windows-x64.zip)
 said=$(from_console --port x || true) # exit code 2, the bad value's
 grep -qF -- '--port takes a whole number from 1 to 65535, not "x".' <<<"$said" ||
     fail "rtrpanel.exe with a bad value said nothing in the console it was started from"
+! unzip -Z1 "$zip" | grep -q 'installed-copy.txt' ||
+    fail "the portable zip says it is an installed copy: it would not keep its files beside itself"
 echo "portable zip: ok ($(unzip -Z1 "$zip" | grep -vc '/$') files, $(du -m --apparent-size "$zip" | cut -f1) MB;" \
     "installer $(du -m --apparent-size "$installer" | cut -f1) MB)"
 
@@ -140,6 +142,9 @@ personal=$(wine winepath -u "$local_programs\Programs\Router Panel" | tr -d '\r'
 [ "$(status_of wine "$installer" /S /CurrentUser)" = 0 ] || fail "the per-user install failed"
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 [ -f "$personal/rtrpanel.exe" ] || fail "the per-user install did not put the panel in $personal"
+# The marker that sends an installed copy's files to Documents, wherever it was installed.
+[ -f "$personal/installed-copy.txt" ] ||
+    fail "the per-user install would keep the operator's names in its program folder"
 wine reg query "$user_key" /v InstallLocation | grep -q InstallLocation ||
     fail "the per-user install made no entry under HKCU"
 ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' >/dev/null ||
