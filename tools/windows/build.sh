@@ -79,6 +79,9 @@ if [ "$package" = yes ]; then
              { print }' >msi-files.wxs &&
         wixl -a x64 -D Stage=stage -D Win64=yes -o "$msi" routerpanel.wxs msi-files.wxs)
     "$here/sign.sh" "$build/$msi"
-    ls "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe \
+    # For an administrator's deployment tool, beside the packages.
+    (cd "$build" && sha256sum routerpanel-*-windows-x64.zip routerpanel-*-windows-x64-setup.exe \
+        routerpanel-*-windows-x64.msi >SHA256SUMS)
+    ls "$build"/SHA256SUMS "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe \
         "$build"/routerpanel-*-windows-x64.msi
 fi

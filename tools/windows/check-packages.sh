@@ -35,6 +35,8 @@ if [ -n "${RTR_SIGN_CA:-}" ]; then
     done < <(find "$work/signed" "$build/stage" -type f \( -name '*.exe' -o -name '*.dll' \) -print0)
     verify "$installer"
 fi
+(cd "$build" && sha256sum --check --quiet SHA256SUMS && [ "$(wc -l <SHA256SUMS)" = 3 ]) ||
+    fail "SHA256SUMS does not hold the zip's, the installer's and the MSI's checksums"
 strings -el "$installer" | grep -qx "Router Panel installer" ||
     fail "the installer carries no version resource"
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
@@ -183,6 +185,14 @@ msiexec /i "$msi"
 [ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
     fail "the MSI did not put the panel in $program"
 verify "$program/rtrpanel.exe"
+# The entry names the real folder, not "[INSTALLDIR]" as it stands in the package.
+msi_entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    awk '/^HKEY/ { block = "" } { block = block $0 "\n" } /DisplayName.*Router Panel$/ { found = 1 }
+         found && /^$/ { print block; exit } END { if (found) print block }')
+for value in HelpLink InstallLocation; do
+    grep -E "^ +$value +REG_SZ +C:\\\\Program Files\\\\Router Panel\\\\" <<<"$msi_entry" >/dev/null ||
+        fail "the MSI's uninstall entry has no real $value: $(grep " $value " <<<"$msi_entry")"
+done
 find "$RTR_WINEPREFIX/drive_c" -path '*Start Menu/Programs/Router Panel/Router Panel.lnk' |
     grep -q . || fail "the MSI made no Start-menu entry"
 msiexec /x "$msi"
