@@ -224,7 +224,7 @@ void TestKeyboard::typedDigitsPickTheirNumber()
     box->setFocus(Qt::TabFocusReason);
     if (open) {
         box->showPopup();
-        QVERIFY(QTest::qWaitForWindowExposed(box->view()->window()));
+        TRY_VERIFY(box->view()->isVisible());
         QTest::keyClicks(box->view(), typed);
         QTest::keyClick(box->view(), Qt::Key_Return);
         TRY_VERIFY(!box->view()->isVisible());

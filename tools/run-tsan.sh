@@ -21,15 +21,17 @@ export TSAN_OPTIONS="die_after_fork=0 halt_on_error=0 exitcode=0 history_size=4 
 suppressions=$PWD/tests/tsan.supp log_path=$reports/report"
 export LD_LIBRARY_PATH="$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 # This Qt has no X: the test that needs a window manager is left out.
+failed=0
 QT_QPA_PLATFORM=offscreen tools/loopback-only.sh \
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -E '^tst_keyboard_wm$'
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -E '^tst_keyboard_wm$' ||
+    failed=1
 
 # A report by its kind and its first two frames in the project's code (or anywhere, if none).
 shopt -s nullglob
 files=("$reports"/report.*)
 if [ "${#files[@]}" -eq 0 ]; then
     echo "ThreadSanitizer: no report."
-    exit 0
+    exit "$failed"
 fi
 awk -v root="$PWD/" '
     /^WARNING: ThreadSanitizer:/ { kind = $0; sub(/ \(pid=.*/, "", kind); frames = ""; n = 0; any = ""; next }
