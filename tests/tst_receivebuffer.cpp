@@ -9,7 +9,7 @@ using testsupport::heldBytes;
 using testsupport::namesFileOf;
 using testsupport::namesLineCount;
 
-class TestNamesFile : public QObject
+class TestReceiveBuffer : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void bufferNamesFile();
 };
 
-void TestNamesFile::contents_data()
+void TestReceiveBuffer::contents_data()
 {
     QTest::addColumn<QByteArray>("buffer");
     QTest::addColumn<std::optional<QByteArray>>("file");
@@ -39,14 +39,14 @@ void TestNamesFile::contents_data()
         << QByteArray("\0\xff<b>\r", 6) << F(QByteArray("\0\xff<b>\r\n", 7));
 }
 
-void TestNamesFile::contents()
+void TestReceiveBuffer::contents()
 {
     QFETCH(QByteArray, buffer);
     QFETCH(std::optional<QByteArray>, file);
     QCOMPARE(namesFileOf(buffer), file);
 }
 
-void TestNamesFile::boundedBuffer()
+void TestReceiveBuffer::boundedBuffer()
 {
     // Blocks of 4 bytes, at most 10 held.
     ReceiveBuffer buffer(10, 4);
@@ -74,7 +74,7 @@ void TestNamesFile::boundedBuffer()
     QCOMPARE(heldBytes(many), expected);
 }
 
-void TestNamesFile::bufferNamesFile_data()
+void TestReceiveBuffer::bufferNamesFile_data()
 {
     QTest::addColumn<QByteArrayList>("arrivals");
     QTest::addColumn<std::optional<QByteArray>>("file");
@@ -101,7 +101,7 @@ void TestNamesFile::bufferNamesFile_data()
         << QByteArrayList{QByteArray(40, 'a'), "bbbbbbbbb\rccccc"} << F() << qsizetype(0);
 }
 
-void TestNamesFile::bufferNamesFile()
+void TestReceiveBuffer::bufferNamesFile()
 {
     QFETCH(QByteArrayList, arrivals);
     QFETCH(std::optional<QByteArray>, file);
@@ -117,5 +117,5 @@ void TestNamesFile::bufferNamesFile()
     }
 }
 
-QTEST_APPLESS_MAIN(TestNamesFile)
+QTEST_APPLESS_MAIN(TestReceiveBuffer)
 #include "tst_receivebuffer.moc"

@@ -119,7 +119,7 @@ void TestSessionLog::trafficAndEventLines()
     const QString link = QStringLiteral("tcp 127.0.0.1:23");
     log->traffic(link, LogDirection::Sent, ".SVAB10,5\r");
     log->traffic(link, LogDirection::Received, QByteArray("OK\r\n\0\xFF", 6));
-    log->event(link, LogEvent::Message, QStringLiteral("two\nlines"));
+    log->writeEvent(link, LogEvent::Message, QStringLiteral("two\nlines"));
     log.reset(); // everything asked for is written
 
     const QList<QByteArray> lines = fileBytes(path)->split('\n');
@@ -150,7 +150,7 @@ void TestSessionLog::rotatesAtTheFileBound()
     constexpr qint64 kBound = 4096;
     log->setFileBound(kBound);
     for (int i = 0; i < 400; ++i) {
-        log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
+        log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
     }
     log.reset();
     for (const QString &name : {QStringLiteral("session.log"), QStringLiteral("session.log.1"),
@@ -225,14 +225,14 @@ void TestSessionLog::stalledDiskHoldsABoundedQueue()
     const QString big(1024 * 1024, u'x');
     constexpr int kBig = 12;
     for (int i = 0; i < kBig; ++i) {
-        log->event(QStringLiteral("-"), LogEvent::Message, big);
+        log->writeEvent(QStringLiteral("-"), LogEvent::Message, big);
     }
     // The disk comes back: what waited is written, and the next line finds room.
     setSyncDelay(std::chrono::milliseconds(0));
     int probes = 0;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("probe"));
+            log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("probe"));
             ++probes;
             return fileBytes(path)->contains("caught up");
         },
@@ -261,7 +261,7 @@ void TestSessionLog::removedLogIsMadeAgain()
     OpenedLog opened;
     QVERIFY2(opened.log, qPrintable(opened.why));
     auto &[dir, path, why, log] = opened;
-    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
     TRY_VERIFY(fileBytes(path)->contains("before"));
     if (!QFile::remove(path)) {
         // Windows keeps a file that is open from being removed.
@@ -269,7 +269,7 @@ void TestSessionLog::removedLogIsMadeAgain()
     }
     QVERIFY(QTest::qWaitFor(
         [&] {
-            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
+            log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
             return fileBytes(path).value_or(QByteArray()).contains("after");
         },
         10000));
@@ -298,7 +298,7 @@ void TestSessionLog::replacedLogIsTold()
     QVERIFY2(opened.log, qPrintable(opened.why));
     auto &[dir, path, why, log] = opened;
     QSignalSpy failed(log.get(), &SessionLog::failed);
-    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("before"));
     TRY_VERIFY(fileBytes(path)->contains("before"));
     if (!QFile::remove(path)) {
         QSKIP("the system keeps the open log from being removed");
@@ -306,7 +306,7 @@ void TestSessionLog::replacedLogIsTold()
     QVERIFY(folder ? QDir().mkdir(path) : writeFile(path, "another program's\n"));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
+            log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("after"));
             return !failed.isEmpty();
         },
         10000));
@@ -323,7 +323,7 @@ void TestSessionLog::heldLogGoesOnPastItsBound()
     OpenedLog opened;
     QVERIFY2(opened.log, qPrintable(opened.why));
     auto &[dir, path, why, log] = opened;
-    log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("first"));
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("first"));
     TRY_VERIFY(fileBytes(path)->contains("first"));
     HeldFile held(path, HeldFile::Sharing::ReadWrite);
     if (!held.isHeld()) {
@@ -332,7 +332,7 @@ void TestSessionLog::heldLogGoesOnPastItsBound()
     QSignalSpy failed(log.get(), &SessionLog::failed);
     log->setFileBound(4096);
     for (int i = 0; i < 100; ++i) {
-        log->event(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
+        log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
     }
     TRY_VERIFY(fileBytes(path)->contains("number 99"));
     QVERIFY(failed.isEmpty());
@@ -346,12 +346,12 @@ void TestSessionLog::controlCharactersEscaped()
     OpenedLog opened;
     QVERIFY2(opened.log, qPrintable(opened.why));
     auto &[dir, path, why, log] = opened;
-    log->event(QStringLiteral("-"), LogEvent::FileFailed,
-               QStringLiteral("/srv/\x1b[31mred\a/Source.txt: Caf\u00e9"));
+    log->writeEvent(QStringLiteral("-"), LogEvent::FileFailed,
+                    QStringLiteral("/srv/\x1b[31mred\a/Source.txt: Caf\u00e9"));
     // A link named after a device path given on a command line forged a "sent" line of its own.
     const QString forged =
         QStringLiteral("serial 1 /tmp/x\n2027-01-01 00:00:00.000\tforged\tsent\tFAKE");
-    log->event(forged, LogEvent::PortOpened);
+    log->writeEvent(forged, LogEvent::PortOpened);
     log->traffic(forged, LogDirection::Received, "ok");
     log.reset();
     const QByteArray text = *fileBytes(path);
@@ -401,11 +401,11 @@ void TestSessionLog::failedWriteIsToldOnce()
     // Events are never dropped by the flood bound, so these fill the disk.
     const QString detail(1000, u'x');
     for (int i = 0; i < 200; ++i) {
-        log->event(QStringLiteral("-"), LogEvent::Message, detail);
+        log->writeEvent(QStringLiteral("-"), LogEvent::Message, detail);
     }
     TRY_COMPARE(failed.size(), 1);
     QCOMPARE(failed.constFirst().constFirst().toString(), diskFullReason());
-    log->event(QStringLiteral("-"), LogEvent::Message, detail);
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, detail);
     // Once the writer has taken that line, a second report would be on its way.
     TRY_COMPARE(log->unwritten(), 0);
     testsupport::runDueEvents();

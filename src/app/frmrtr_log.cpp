@@ -39,7 +39,7 @@ QString frmRTR::logLink(LogLink link) const
 void frmRTR::logEvent(LogEvent event, const QString &detail, LogLink link)
 {
     if (m_log) {
-        m_log->event(logLink(link), event, detail);
+        m_log->writeEvent(logLink(link), event, detail);
     }
 }
 

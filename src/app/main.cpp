@@ -69,12 +69,10 @@ int main(int argc, char *argv[])
     // Made before the window, so that it outlives it and logs until the end.
     std::unique_ptr<SessionLog> log;
     if (!line.logFile.isEmpty()) {
-        QString why;
-        log = SessionLog::open(line.logFile, &why);
+        QString sentence;
+        log = SessionLog::openNamed(line.logFile, &sentence);
         if (!log) {
-            return finish(
-                {kExitBadValue, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
-                                    .arg(line.logFile, why)});
+            return finish({kExitBadValue, sentence});
         }
     }
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -101,9 +99,8 @@ int main(int argc, char *argv[])
     frmRTR window(filesFolder, windowOwner);
     window.applyCommandLine(line);
     if (log) {
-        log->event(QStringLiteral("-"), LogEvent::LogOpened,
-                   QStringLiteral("rtrpanel %1; command line: %2; files folder: %3")
-                       .arg(QLatin1String(kVersionText), rawArguments.join(u' '), filesFolder));
+        log->writeOpened(QStringLiteral("rtrpanel"), rawArguments,
+                         QStringLiteral("files folder: %1").arg(filesFolder));
         window.setSessionLog(log.get());
     }
     window.show();

@@ -1,6 +1,7 @@
 #include "core/sessionlog.h"
 
 #include "core/filewriter.h"
+#include "core/version.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -196,6 +197,29 @@ std::unique_ptr<SessionLog> SessionLog::open(const QString &path, QString *why)
     return std::unique_ptr<SessionLog>(new SessionLog(path, writer, std::move(queued)));
 }
 
+std::unique_ptr<SessionLog> SessionLog::openNamed(const QString &path, QString *sentence)
+{
+    QString why;
+    std::unique_ptr<SessionLog> log = open(path, &why);
+    if (!log) {
+        *sentence = QCoreApplication::translate("SessionLog",
+                                                "The session log \"%1\" cannot be opened: %2.")
+                        .arg(path, why);
+    }
+    return log;
+}
+
+void SessionLog::writeOpened(const QString &program, const QStringList &arguments,
+                             const QString &more)
+{
+    QString detail = QStringLiteral("%1 %2; command line: %3")
+                         .arg(program, QLatin1String(kVersionText), arguments.join(u' '));
+    if (!more.isEmpty()) {
+        detail += QStringLiteral("; ") + more;
+    }
+    writeEvent(QStringLiteral("-"), LogEvent::LogOpened, detail);
+}
+
 SessionLog::SessionLog(const QString &path, SessionLogWriter *writer,
                        std::shared_ptr<std::atomic<qint64>> queued)
     : m_path(path), m_writer(writer), m_queued(std::move(queued))
@@ -270,7 +294,7 @@ qint64 SessionLog::unwritten() const
     return m_batch.size() + m_queued->load(std::memory_order_relaxed);
 }
 
-void SessionLog::event(const QString &link, LogEvent event, const QString &detail)
+void SessionLog::writeEvent(const QString &link, LogEvent event, const QString &detail)
 {
     write(eventLine(timeText(), link, event, detail), Weight::Kept);
 }
@@ -296,8 +320,8 @@ QByteArray SessionLog::timeText()
 void SessionLog::sayNotLogged()
 {
     if (m_notLoggedReceived > 0) {
-        event(m_notLoggedLink, LogEvent::NotLogged,
-              QStringLiteral("%1 bytes received, not logged").arg(m_notLoggedReceived));
+        writeEvent(m_notLoggedLink, LogEvent::NotLogged,
+                   QStringLiteral("%1 bytes received, not logged").arg(m_notLoggedReceived));
         m_notLoggedReceived = 0;
     }
 }

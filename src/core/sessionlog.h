@@ -39,6 +39,12 @@ public:
     // Opens or creates path for appending; nothing, with the system's reason in why, when it
     // cannot (or when path is not a plain file: a named pipe would hold the window).
     static std::unique_ptr<SessionLog> open(const QString &path, QString *why);
+    // The same for the log a program's command line names: nothing, with the sentence that ends
+    // the program ("The session log ... cannot be opened: ..."), when it cannot be opened.
+    static std::unique_ptr<SessionLog> openNamed(const QString &path, QString *sentence);
+    // Its first line for a program: "PROGRAM VERSION; command line: ..." and what more it says.
+    void writeOpened(const QString &program, const QStringList &arguments,
+                     const QString &more = QString());
     ~SessionLog() override;
 
     QString path() const { return m_path; }
@@ -46,8 +52,7 @@ public:
     void setFileBound(qint64 bytes);
 
     void traffic(const QString &link, LogDirection direction, QByteArrayView bytes);
-    void event(const QString &link, LogEvent event, const QString &detail = QString());
-    using QObject::event; // Qt's event handler stays beside the log's own
+    void writeEvent(const QString &link, LogEvent event, const QString &detail = QString());
     // Bytes not yet written: still to be handed to the writer, or handed and not yet taken.
     qint64 unwritten() const;
     // Writes every line held and waits until the writer is done with them, so that a program at

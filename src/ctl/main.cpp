@@ -120,12 +120,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<SessionLog> log;
     QString logFailure;
     if (!options.logFile.isEmpty()) {
-        QString why;
-        log = SessionLog::open(options.logFile, &why);
+        QString sentence;
+        log = SessionLog::openNamed(options.logFile, &sentence);
         if (!log) {
-            return finish(
-                {CtlExit::BadUsage, QStringLiteral("The session log \"%1\" cannot be opened: %2.")
-                                        .arg(options.logFile, why)});
+            return finish({CtlExit::BadUsage, sentence});
         }
         // Said once, when it happens; the command goes on, and ends 1 for it.
         QObject::connect(log.get(), &SessionLog::failed, &app, [&](const QString &reason) {
@@ -134,9 +132,7 @@ int main(int argc, char *argv[])
                              .arg(options.logFile, reason);
             std::fprintf(stderr, "%s\n", logFailure.toUtf8().constData());
         });
-        log->event(QStringLiteral("-"), LogEvent::LogOpened,
-                   QStringLiteral("rtrctl %1; command line: %2")
-                       .arg(QLatin1String(kVersionText), arguments.join(u' ')));
+        log->writeOpened(QStringLiteral("rtrctl"), arguments);
     }
 
     int code = 0;

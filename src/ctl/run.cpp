@@ -88,7 +88,7 @@ QString CtlRun::linkName() const
 void CtlRun::logEvent(LogEvent event, const QString &detail)
 {
     if (m_log) {
-        m_log->event(linkName(), event, detail);
+        m_log->writeEvent(linkName(), event, detail);
     }
 }
 

@@ -27,8 +27,6 @@ public:
     void setConnectTimeout(std::chrono::milliseconds timeout);
     void setRemoteHost(const QString &host) { m_host = host; }
     void setRemotePort(quint16 port) { m_port = port; }
-    QString remoteHost() const { return m_host; }
-    quint16 remotePort() const { return m_port; }
     // The link as the session log names it: "tcp HOST:PORT".
     QString linkName() const;
 
@@ -45,7 +43,8 @@ public:
     QString lastError() const { return m_lastError; }
 
 Q_SIGNALS:
-    void dataArrived(qint64 bytesTotal);
+    // Bytes wait to be taken: as many as bytesAvailable, all that has come and not been taken.
+    void dataArrived(qint64 bytesAvailable);
     void connected();
     // Bytes that send() took were handed to the system.
     void bytesWritten(qint64 bytes);
