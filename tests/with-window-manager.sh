@@ -20,7 +20,8 @@ wait_while "[ ! -e $work/ready ]" 10 || { echo "openbox did not start:" >&2; cat
 # Under the sanitizers: libxkbcommon-x11 (the X keyboard) reads a name with strndup() past its
 # end as strict string checks see it, and D-Bus keeps a buffer to the end; not the panel's code.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
+    here=$(cd "$(dirname "$0")" && pwd)
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/x-libraries.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/x-libraries.supp"
 fi
 QT_QPA_PLATFORM=xcb "$@"

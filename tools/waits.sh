@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Waits the run, screenshot and Windows scripts share; source it.
 
 # simulator_port LOG SECONDS [PID]: prints the port the simulated router's log says it listens on,
@@ -46,7 +47,8 @@ start_xvfb() {
     pids+=($!)
     for _ in $(seq 100); do
         if [ -s "$ready" ]; then
-            export DISPLAY=":$(tr -d '\n' <"$ready")"
+            DISPLAY=":$(tr -d '\n' <"$ready")"
+            export DISPLAY
             rm -f "$ready"
             return 0
         fi

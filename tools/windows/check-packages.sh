@@ -225,7 +225,7 @@ run_panel() {
         </dev/null >"$work/panel.out" 2>&1 &
     panel=$!
     pids+=("$panel")
-    wid=$(panel_window 15 "$work/panel.out")
+    panel_window 15 "$work/panel.out" >/dev/null
 }
 marker="$program/licences/README.txt"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows scripts: where the Qt for Windows and the Wine prefix live (outside the
 # tree, kept between runs), and the Debian packages the Windows build needs.
 cache="${RTR_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rtrpanel-windows}"

@@ -13,8 +13,9 @@ winpath() { echo "Z:${1//\//\\}"; }
 if [ "${RTR_WINE_BUNDLED:-}" != 1 ]; then
     # The compiler says where its runtime is, whichever version it is.
     runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-    export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
-    export WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+    WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath /usr/x86_64-w64-mingw32/lib)"
+    WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+    export WINEPATH WINEQT_PLUGIN_PATH
 fi
 # The offscreen platform reads fonts from a folder, not from Windows.
 export QT_QPA_FONTDIR="${QT_QPA_FONTDIR:-$(winpath /usr/share/fonts/truetype/dejavu)}"
