@@ -11,26 +11,63 @@ QString tr(const char *text)
     return QCoreApplication::translate("DownloadEnd", text);
 }
 
-// Where the names that came are, after a download that got fewer than it asked for.
-QString whereTheNamesAre(const DownloadEnd &end)
+// A download that got fewer names than it asked for, and where those that came are: one whole
+// sentence a case, for translators.
+QString fewerSentence(const DownloadEnd &end)
 {
+    const QString asked = QString::number(end.asked);
+    const QString came = QString::number(end.cameBack);
     if (end.path.isEmpty()) {
-        return {};
+        //: %1 and %2 are counts of names
+        return tr("The download asked for %1 names and %2 came back, each ended by a carriage "
+                  "return.")
+            .arg(asked, came);
     }
     if (end.cameBack > 0) {
-        return tr(" %1 holds them.").arg(end.path);
+        //: %1 and %2 are counts of names, %3 the names file's path
+        return tr("The download asked for %1 names and %2 came back, each ended by a carriage "
+                  "return. %3 holds them.")
+            .arg(asked, came, end.path);
     }
     switch (end.leftAtPath) {
     case PathEntry::File:
-        return tr(" No file was written: the file at %1 is the one from before this download, "
-                  "kept as it was.")
-            .arg(end.path);
+        //: %1 and %2 are counts of names, %3 the names file's path
+        return tr("The download asked for %1 names and %2 came back, each ended by a carriage "
+                  "return. No file was written: the file at %3 is the one from before this "
+                  "download, kept as it was.")
+            .arg(asked, came, end.path);
     case PathEntry::Folder:
-        return tr(" No file was written: a folder stands at %1.").arg(end.path);
+        //: %1 and %2 are counts of names, %3 the names file's path
+        return tr("The download asked for %1 names and %2 came back, each ended by a carriage "
+                  "return. No file was written: a folder stands at %3.")
+            .arg(asked, came, end.path);
     case PathEntry::Nothing:
         break;
     }
-    return tr(" No file was written.");
+    //: %1 and %2 are counts of names
+    return tr("The download asked for %1 names and %2 came back, each ended by a carriage "
+              "return. No file was written.")
+        .arg(asked, came);
+}
+
+// A names file that could not be written, and what stands at its path.
+QString failedSentence(const DownloadEnd &end)
+{
+    switch (end.leftAtPath) {
+    case PathEntry::File:
+        //: %1 is the names file's path, %2 the system's reason
+        return tr("The names file \"%1\" could not be written: %2. The file at that path is the "
+                  "one from before this download, kept as it was.")
+            .arg(end.path, end.error);
+    case PathEntry::Folder:
+        //: %1 is the names file's path, %2 the system's reason
+        return tr("The names file \"%1\" could not be written: %2. A folder stands at that path.")
+            .arg(end.path, end.error);
+    case PathEntry::Nothing:
+        break;
+    }
+    //: %1 is the names file's path, %2 the system's reason
+    return tr("The names file \"%1\" could not be written: %2.").arg(end.path, end.error);
 }
 
 } // namespace
@@ -45,15 +82,7 @@ DownloadReport reportDownloadEnd(const DownloadEnd &end)
     if (report.failed) {
         report.fileEvent = LogEvent::FileFailed;
         report.fileDetail = end.path + QStringLiteral(": ") + end.error;
-        QString old;
-        if (end.leftAtPath == PathEntry::File) {
-            old = tr(" The file at that path is the one from before this download, kept as it "
-                     "was.");
-        } else if (end.leftAtPath == PathEntry::Folder) {
-            old = tr(" A folder stands at that path.");
-        }
-        report.sentence =
-            tr("The names file \"%1\" could not be written: %2.%3").arg(end.path, end.error, old);
+        report.sentence = failedSentence(end);
         return report;
     }
     if (!end.path.isEmpty() && !end.waiting) {
@@ -61,10 +90,7 @@ DownloadReport reportDownloadEnd(const DownloadEnd &end)
         report.fileDetail = end.path;
     }
     if (report.fewer) {
-        report.sentence = tr("The download asked for %1 names and %2 came back, each ended by a "
-                             "carriage return.%3")
-                              .arg(QString::number(end.asked), QString::number(end.cameBack),
-                                   whereTheNamesAre(end));
+        report.sentence = fewerSentence(end);
     }
     return report;
 }
