@@ -6,8 +6,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.resize(559, 710);
-    FirstPaintProbe probe;
-    window.installEventFilter(&probe);
+    FirstPaintProbe probe(&window);
     window.show();
     return app.exec();
 }

@@ -8,8 +8,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(kPanelStyle);
     frmRTR window(QCoreApplication::applicationDirPath());
-    FirstPaintProbe probe;
-    window.installEventFilter(&probe);
+    FirstPaintProbe probe(&window);
     window.show();
     return app.exec();
 }

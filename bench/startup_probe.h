@@ -14,12 +14,15 @@
 class FirstPaintProbe : public QObject
 {
 public:
-    using QObject::QObject;
+    // Watches every widget of window: a window whose form fills it (a scroll area) gets no
+    // paint event of its own, only its children do.
+    explicit FirstPaintProbe(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_done) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && !m_done && widget && widget->window() == m_window) {
             m_done = true;
             // Queued: runs once the whole window has been painted and flushed.
             QMetaObject::invokeMethod(
@@ -35,5 +38,6 @@ protected:
     }
 
 private:
+    QWidget *m_window;
     bool m_done = false;
 };

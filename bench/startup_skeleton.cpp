@@ -36,8 +36,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(kPanelStyle);
     Skeleton window;
-    FirstPaintProbe probe;
-    window.installEventFilter(&probe);
+    FirstPaintProbe probe(&window);
     window.show();
     return app.exec();
 }

@@ -10,8 +10,7 @@ int main(int argc, char *argv[])
     QWidget window;
     window.resize(559, 710);
     QLabel label(QStringLiteral("Connection Status"), &window);
-    FirstPaintProbe probe;
-    window.installEventFilter(&probe);
+    FirstPaintProbe probe(&window);
     window.show();
     return app.exec();
 }
