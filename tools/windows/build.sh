@@ -78,6 +78,7 @@ if [ "$package" = yes ]; then
              /<\/Directory>/ { at = index($0, "<"); if (skip[at]) { skip[at] = 0; next } }
              { print }' >msi-files.wxs &&
         wixl -a x64 -D Stage=stage -D Win64=yes -o "$msi" routerpanel.wxs msi-files.wxs)
+    "$here/msi-same-version-upgrades.sh" "$build/$msi"
     "$here/sign.sh" "$build/$msi"
     # For an administrator's deployment tool, beside the packages.
     (cd "$build" && sha256sum routerpanel-*-windows-x64.zip routerpanel-*-windows-x64-setup.exe \

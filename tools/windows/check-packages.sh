@@ -103,6 +103,20 @@ for value in DisplayIcon EstimatedSize InstallLocation QuietUninstallString Vers
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
         /v "$value" | grep -q "$value" || fail "the uninstall entry has no $value"
 done
+# An older installer over a newer install is refused unless asked: the entry is made to say so.
+msi=$(ls "$build"/routerpanel-*-windows-x64.msi)
+entry='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel'
+wine reg add "$entry" /v DisplayVersion /d 99.0.0 /f >/dev/null
+[ "$(status_of wine "$installer" /S)" != 0 ] || fail "the installer replaced a newer install unasked"
+[ "$(status_of wine "$installer" /S /AllowDowngrade)" = 0 ] ||
+    fail "the installer did not replace a newer install with /AllowDowngrade"
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+# The MSI refuses to install over the setup program's install (the two shared one folder).
+msi_status=$(status_of wine msiexec /i "$(wine winepath -w "$msi" | tr -d '\r')" /qn)
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+[ "$msi_status" != 0 ] || fail "the MSI installed over the setup program's install"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    grep -q 'WindowsInstaller *REG_DWORD *0x1' || fail "the MSI made an entry beside the setup program's"
 "$here/drive-panel.sh" "$program/rtrpanel.exe"
 verify "$program/Uninstall.exe"
 verify "$program/rtrpanel.exe"
@@ -182,6 +196,19 @@ msiexec /i "$work/older.msi"
 [ -f "$program/rtrpanel.exe" ] && [ "$(entries)" = 0.9.0 ] || fail "the older MSI did not install"
 msiexec /i "$msi"
 [ "$(entries)" = "$version" ] || fail "the MSI did not replace the older one: entries $(entries)"
+# A rebuild of the same version (a new ProductCode) replaces it: one entry, not two.
+(cd "$build" && wixl -a x64 -D Stage=stage -D Win64=yes -o "$work/rebuilt.msi" routerpanel.wxs \
+    msi-files.wxs) || fail "no rebuild of the MSI could be made"
+"$here/msi-same-version-upgrades.sh" "$work/rebuilt.msi"
+msiexec /i "$work/rebuilt.msi"
+[ "$(entries)" = "$version" ] || fail "a rebuild of the same MSI installed beside it: $(entries)"
+msiexec /i "$msi"
+[ "$(entries)" = "$version" ] || fail "the MSI did not replace its rebuild: $(entries)"
+# The setup program refuses to install over the MSI's install.
+[ "$(status_of wine "$installer" /S)" != 0 ] || fail "the setup program installed over the MSI's"
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' \
+    >/dev/null 2>&1 || fail "the setup program made an entry beside the MSI's"
 [ -f "$program/rtrpanel.exe" ] && [ -f "$program/platforms/qwindows.dll" ] ||
     fail "the MSI did not put the panel in $program"
 verify "$program/rtrpanel.exe"
