@@ -79,6 +79,11 @@ void TestRtrctl::takeSendsThePanelsCommand_data()
                                                  QStringLiteral("1"), QStringLiteral("--levels"),
                                                  QStringLiteral("8,1")}
                                   << QByteArray(".SVG1,1024\r");
+    // As the panel reads its command line: a long option with one dash.
+    QTest::newRow("one dash") << QStringList{QStringLiteral("take"), QStringLiteral("5"),
+                                             QStringLiteral("10"), QStringLiteral("-levels"),
+                                             QStringLiteral("1")}
+                              << QByteArray(".SV10,5\r");
 }
 
 void TestRtrctl::takeSendsThePanelsCommand()
@@ -111,6 +116,11 @@ void TestRtrctl::takesFileSentInOrder()
                                 "# nothing tonight\r\n\r\n");
     QCOMPARE(none.code, 0);
     QVERIFY(idle.commands().isEmpty());
+    // A file of exactly the bound is read (4096 comment lines of 256 bytes).
+    const QByteArray comment = "#" + QByteArray(254, 'x') + "\n";
+    const Outcome bound =
+        runCtl(at(idle, {QStringLiteral("takes"), QStringLiteral("-")}), comment.repeated(4096));
+    QVERIFY2(bound.code == 0, qPrintable(bound.error));
 }
 
 void TestRtrctl::badInputSendsNothing_data()
@@ -152,6 +162,14 @@ void TestRtrctl::badInputSendsNothing_data()
         << QStringList{QStringLiteral("--timeout"), QStringLiteral("+23"), QStringLiteral("watch")}
         << QByteArray()
         << QStringLiteral("--timeout takes a whole number from 0 to 3600000, not \"+23\".");
+    for (const char *misplaced : {"--out", "--numbered", "--wait", "--dry-run"}) {
+        QStringList arguments{QStringLiteral("watch"), QLatin1String(misplaced)};
+        if (QByteArray(misplaced) == "--out" || QByteArray(misplaced) == "--wait") {
+            arguments << QStringLiteral("1");
+        }
+        QTest::addRow("%s with watch", misplaced)
+            << arguments << QByteArray() << QStringLiteral("goes with");
+    }
     QTest::newRow("bad serial settings, said once")
         << QStringList{QStringLiteral("--serial-settings"), QStringLiteral("9600,Q,8,1"),
                        QStringLiteral("watch")}
@@ -253,6 +271,12 @@ void TestRtrctl::linkFailures()
     QVERIFY2(outcome.error.contains(QStringLiteral("The serial device %1 ").arg(missing)),
              qPrintable(outcome.error));
     QVERIFY2(!outcome.error.contains(QStringLiteral("Port 1")), qPrintable(outcome.error));
+
+    // A port number is a serial link, never the TCP default.
+    outcome = runCtl({QStringLiteral("--serial-port"), QStringLiteral("72"), QStringLiteral("take"),
+                      QStringLiteral("1"), QStringLiteral("1")});
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.error.contains(QStringLiteral("Port 72")), qPrintable(outcome.error));
 }
 
 void TestRtrctl::namesOverASerialLine()
@@ -270,6 +294,17 @@ void TestRtrctl::namesOverASerialLine()
                 QStringLiteral("--out"), file});
     QCOMPARE(outcome.code, 0);
     QCOMPARE(testsupport::fileBytes(file), testsupport::namesFileOf("Monitor 7\r\nMonitor 8\r\n"));
+
+    // The device from the environment: a name, not a port number.
+    testsupport::ProgramRun run;
+    run.environment = {{QStringLiteral("RTR_SERIAL_PORT"), sim.pty()}};
+    const Outcome fromEnvironment =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM),
+                                {QStringLiteral("names"), QStringLiteral("destinations"),
+                                 QStringLiteral("9"), QStringLiteral("9")},
+                                run);
+    QVERIFY2(fromEnvironment.code == 0, qPrintable(fromEnvironment.error));
+    QCOMPARE(fromEnvironment.out, textLines("Monitor 9\n"));
 }
 
 void TestRtrctl::serialTakesAreWrittenOut()
@@ -359,6 +394,11 @@ void TestRtrctl::endsSayWhatWasDone_data()
                        QStringLiteral("50"),    QStringLiteral("--out"),   QStringLiteral("%out")}
         << QByteArray() << SIGTERM << QString() << 143
         << QStringLiteral("Download interrupted after (\\d+) of 50 names: no file was written");
+    QTest::newRow("standard output full, a done's words")
+        << QStringList{QStringLiteral("take"), QStringLiteral("1"), QStringLiteral("2"),
+                       QStringLiteral("--dry-run")}
+        << QByteArray() << 0 << QStringLiteral("/dev/full") << 1
+        << QStringLiteral("Standard output cannot be written");
     QTest::newRow("standard output full")
         << QStringList{QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
                        QStringLiteral("2")}
@@ -479,6 +519,17 @@ void TestRtrctl::linkFromTheEnvironment()
     outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
     QCOMPARE(outcome.code, 2);
     QVERIFY2(outcome.error.contains(QStringLiteral("leave one unset")), qPrintable(outcome.error));
+
+    // A variable set empty is not set; a serial port number is checked as the option's is.
+    run.environment = {{QStringLiteral("RTR_HOST"), QString()}, {QStringLiteral("RTR_PORT"), port}};
+    outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    run.environment = {{QStringLiteral("RTR_SERIAL_PORT"), QStringLiteral("99")}};
+    outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), take, run);
+    QCOMPARE(outcome.code, 2);
+    QVERIFY2(outcome.error.contains(
+                 QStringLiteral("RTR_SERIAL_PORT takes a whole number from 1 to 72, not \"99\".")),
+             qPrintable(outcome.error));
 }
 
 void TestRtrctl::routerBytesEscapedOnATerminal()
