@@ -92,6 +92,13 @@ esac
 rm -f "$documents/Router Panel/Source.txt"
 # What an earlier check that failed half-way left installed in this prefix (the scripts' own).
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel' /f >/dev/null || true
+# An MSI install left so, which the setup program would now refuse to install beside.
+while read -r product; do
+    wine msiexec /x "$product" /qn || true
+    WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+done < <(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
+    awk '/^HKEY/ { key = $0 } /DisplayName.*Router Panel$/ && key ~ /\{/ {
+        sub(/.*\\/, "", key); print key }')
 rm -rf "$program" "$menu" "$RTR_WINEPREFIX/drive_c/Panels"
 wine "$installer" /S
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
@@ -252,7 +259,8 @@ run_panel() {
         </dev/null >"$work/panel.out" 2>&1 &
     panel=$!
     pids+=("$panel")
-    panel_window 15 "$work/panel.out" >/dev/null
+    # shellcheck disable=SC2034 # the window click_control (tools/waits.sh) clicks in
+    wid=$(panel_window 15 "$work/panel.out")
 }
 marker="$program/licences/README.txt"
 
