@@ -66,6 +66,8 @@ private Q_SLOTS:
     void linkFromTheEnvironment();
     void routerBytesEscapedOnATerminal();
     void failedLogIsTold();
+    void sendShowsTheAnswer();
+    void serialLineEndsMidway();
 };
 
 void TestRtrctl::takeSendsThePanelsCommand_data()
@@ -170,6 +172,9 @@ void TestRtrctl::badInputSendsNothing_data()
         QTest::addRow("%s with watch", misplaced)
             << arguments << QByteArray() << QStringLiteral("goes with");
     }
+    QTest::newRow("watch with an argument")
+        << QStringList{QStringLiteral("watch"), QStringLiteral("now")} << QByteArray()
+        << QStringLiteral("\"watch\" was given the wrong number of arguments.");
     QTest::newRow("bad serial settings, said once")
         << QStringList{QStringLiteral("--serial-settings"), QStringLiteral("9600,Q,8,1"),
                        QStringLiteral("watch")}
@@ -270,6 +275,12 @@ void TestRtrctl::linkFailures()
     QCOMPARE(outcome.code, 1);
     QVERIFY2(outcome.error.contains(QStringLiteral("The serial device %1 ").arg(missing)),
              qPrintable(outcome.error));
+    // The failure is in the log too.
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    outcome = runCtl({QStringLiteral("--serial-device"), missing, QStringLiteral("--log"), log,
+                      QStringLiteral("take"), QStringLiteral("1"), QStringLiteral("1")});
+    QCOMPARE(outcome.code, 1);
+    QVERIFY(testsupport::fileBytes(log).value_or(QByteArray()).contains("\tport failed\t"));
     QVERIFY2(!outcome.error.contains(QStringLiteral("Port 1")), qPrintable(outcome.error));
 
     // A port number is a serial link, never the TCP default.
@@ -326,6 +337,19 @@ void TestRtrctl::serialTakesAreWrittenOut()
     QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
     TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint B: destination 6 <- source 5")));
     QCOMPARE(sim.output().count(QStringLiteral("serial <- \".S")), 4);
+
+    // Logged as the panel logs it: the port, the take, and the router's reply to it.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    outcome = runCtl(device + QStringList{QStringLiteral("--log"), log, QStringLiteral("take"),
+                                          QStringLiteral("7"), QStringLiteral("8")});
+    QVERIFY2(outcome.code == 0, qPrintable(outcome.error));
+    const QByteArray logged = testsupport::fileBytes(log).value_or(QByteArray());
+    for (const QByteArray &line :
+         {QByteArray("\tport opened\n"), QByteArray("\tsent\t.SVAB8,7\\r\t"),
+          QByteArray("\treceived\tOK 8,7 VAB\\r\\n\t"), QByteArray("\tport closed\n")}) {
+        QVERIFY2(logged.contains(line), logged.constData());
+    }
 }
 
 void TestRtrctl::routerThatEndsTheLink_data()
@@ -588,6 +612,67 @@ void TestRtrctl::failedLogIsTold()
         QVERIFY2(outcome.error.contains(testsupport::diskFullReason()), qPrintable(outcome.error));
         TRY_COMPARE(router.commands(), QByteArrayList{".SVAB10,5\r"}); // the take is not held up
     }
+}
+
+void TestRtrctl::sendShowsTheAnswer()
+{
+    // Over TCP into a pipe: the router's bytes as they came, written out as they come.
+    FakeRouter router;
+    const QStringList send{QStringLiteral("send"), QStringLiteral(".RS7\\r"),
+                           QStringLiteral("--wait"), QStringLiteral("300")};
+    const Outcome piped = runCtl(at(router, send));
+    QVERIFY2(piped.code == 0, qPrintable(piped.error));
+    QCOMPARE(piped.out, QByteArray("Source 7\r\n"));
+    QCOMPARE(router.commands(), QByteArrayList{".RS7\r"});
+#if !defined(Q_OS_WIN)
+    // On a terminal, escaped, a line break kept after each line feed.
+    testsupport::SerialPeer terminal;
+    QVERIFY2(terminal.isValid(), qPrintable(terminal.whyNot()));
+    testsupport::ProgramRun run;
+    run.outputFile = terminal.deviceName();
+    const Outcome shown =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, send), run);
+    QCOMPARE(shown.code, 0);
+    QByteArray screen;
+    TRY_VERIFY((screen += terminal.takeReceived()).endsWith('\n'));
+    QCOMPARE(screen, QByteArray("Source 7\\r\\n\n"));
+
+    // Over the simulator's serial line, whose answer is read as the panel's Get reads it.
+    testsupport::SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(sim.start({QStringLiteral("--pty")}));
+    const Outcome serial =
+        runCtl({QStringLiteral("--serial-device"), sim.pty(), QStringLiteral("send"),
+                QStringLiteral(".RD3\\r"), QStringLiteral("--wait"), QStringLiteral("300")});
+    QVERIFY2(serial.code == 0, qPrintable(serial.error));
+    QCOMPARE(serial.out, QByteArray("Monitor 3\r\n"));
+#endif
+}
+
+void TestRtrctl::serialLineEndsMidway()
+{
+    // The far end hangs up during a takes file: the end is said with what was sent, exit 1.
+    if (!testsupport::SerialPeer::kCanHangUp) {
+        QSKIP("a COM port's line cannot hang up, it only goes quiet");
+    }
+    testsupport::SerialPeer line;
+    QVERIFY2(line.isValid(), qPrintable(line.whyNot()));
+    QByteArray takes;
+    for (int n = 1; n <= 30; ++n) {
+        takes += QByteArray::number(n) + " 1\n";
+    }
+    QByteArray heard;
+    testsupport::ProgramRun run;
+    run.input = takes;
+    run.signalWhen = [&] { return (heard += line.takeReceived()).count('\r') >= 3; };
+    run.then = [&] { line.hangUp(); };
+    const Outcome outcome =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM),
+                                {QStringLiteral("--serial-device"), line.deviceName(),
+                                 QStringLiteral("takes"), QStringLiteral("-")},
+                                run);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.error.contains(QStringLiteral(" of 30 takes were sent.")),
+             qPrintable(outcome.error));
 }
 
 QTEST_GUILESS_MAIN(TestRtrctl)

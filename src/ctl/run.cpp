@@ -243,6 +243,10 @@ QString CtlRun::namesDone() const
 bool CtlRun::send(const QByteArray &bytes)
 {
     const bool sent = m_serial ? m_serial->send(bytes) : m_tcp->send(bytes);
+    if (!sent && m_serial && !m_serial->closeReason().isEmpty()) {
+        linkEnded(m_serial->closeReason()); // the port failed before its failure was read
+        return false;
+    }
     if (!sent) {
         finish(CtlExit::Failed, QStringLiteral("The command could not be sent over %1. %2")
                                     .arg(linkName(), m_options.command == CtlCommand::Take ||

@@ -196,7 +196,12 @@ ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
     if (!QTest::qWaitFor(
             [&] {
                 if (!signalled && run.signalWhen()) {
-                    signalled = sendSignal(process.processId(), run.signal);
+                    if (run.signal != 0) {
+                        signalled = sendSignal(process.processId(), run.signal);
+                    } else {
+                        signalled = true;
+                        run.then();
+                    }
                 }
                 return process.state() == QProcess::NotRunning;
             },

@@ -185,9 +185,11 @@ struct ProgramRun
     QList<std::pair<QString, QString>> environment;
     // Its standard output goes to this file or device (outcome.out is then empty).
     QString outputFile;
-    // Once this is true while it runs, it is sent the signal (POSIX).
+    // Once this is true while it runs, it is sent the signal (POSIX), or with no signal, then is
+    // called.
     std::function<bool()> signalWhen;
     int signal = 0;
+    std::function<void()> then;
 };
 ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
                           const ProgramRun &run);
