@@ -83,6 +83,8 @@ if [ "$package" = yes ]; then
     # For an administrator's deployment tool, beside the packages.
     (cd "$build" && sha256sum routerpanel-*-windows-x64.zip routerpanel-*-windows-x64-setup.exe \
         routerpanel-*-windows-x64.msi >SHA256SUMS)
-    ls "$build"/SHA256SUMS "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe \
+    # For winget (RTR_RELEASE_URL: where the installers are published).
+    "$here/winget-manifest.sh" "$build" >/dev/null
+    ls -d "$build"/SHA256SUMS "$build"/winget "$build"/routerpanel-*-windows-x64.zip "$build"/routerpanel-*-windows-x64-setup.exe \
         "$build"/routerpanel-*-windows-x64.msi
 fi

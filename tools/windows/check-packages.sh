@@ -37,6 +37,27 @@ if [ -n "${RTR_SIGN_CA:-}" ]; then
 fi
 (cd "$build" && sha256sum --check --quiet SHA256SUMS && [ "$(wc -l <SHA256SUMS)" = 3 ]) ||
     fail "SHA256SUMS does not hold the zip's, the installer's and the MSI's checksums"
+# The winget manifest says what the packages are: their checksums, the MSI's codes, both scopes.
+manifest=$build/winget/RouterPanel.RouterPanel.installer.yaml
+msi_file=$(ls "$build"/routerpanel-*-windows-x64.msi)
+for file in "$installer" "$msi_file"; do
+    grep -qx "  InstallerSha256: $(sha256sum "$file" | awk '{ print toupper($1) }')" "$manifest" ||
+        fail "the winget manifest has not $(basename "$file")'s SHA-256"
+done
+product=$(msiinfo export "$msi_file" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }')
+grep -qx "  ProductCode: '$product'" "$manifest" || fail "the winget manifest has not the MSI's ProductCode"
+grep -qx "    UpgradeCode: '{E144C932-69AA-44C2-B98B-F456A1ACC9A9}'" "$manifest" ||
+    fail "the winget manifest has not the MSI's UpgradeCode"
+for scope in "machine:/AllUsers" "user:/CurrentUser"; do
+    grep -A6 -x "  Scope: ${scope%%:*}" "$manifest" | grep -qx "    Silent: /S ${scope#*:}" ||
+        fail "the winget manifest has no silent switch for the ${scope%%:*} scope"
+done
+for part in "" .installer .locale.en-US; do
+    file=$build/winget/RouterPanel.RouterPanel$part.yaml
+    grep -qx "PackageVersion: $(sed -n 's/^PackageVersion: //p' "$manifest")" "$file" &&
+        grep -qx "ManifestVersion: 1.6.0" "$file" ||
+        fail "the winget manifest's $(basename "$file") does not match the installer manifest"
+done
 strings -el "$installer" | grep -qx "Router Panel installer" ||
     fail "the installer carries no version resource"
 headers=$(x86_64-w64-mingw32-objdump -p "$build/src/rtrpanel.exe")
