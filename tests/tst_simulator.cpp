@@ -314,9 +314,10 @@ void TestSimulator::printsWhatItReceives()
     QTcpSocket *panel = client(sim.port(), &owner);
     panel->write(".SVA10,5\r");
     TRY_VERIFY(panel->bytesAvailable() > 0);
-    QVERIFY(
+    // Its lines come through a pipe of their own, which may reach the test after the reply.
+    TRY_VERIFY(
         sim.output().contains(QStringLiteral(" <- \".SVA10,5\\r\"  2E 53 56 41 31 30 2C 35 0D")));
-    QVERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5")));
+    TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5")));
 }
 
 void TestSimulator::abusiveClientsDoNotStallOthers()
@@ -354,7 +355,7 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     // The flood is printed in part and counted; the deaf client, no longer read once its replies
     // pile up, is dropped when it takes none of them. It sees the end once it reads.
     TRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
-    QVERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
+    TRY_VERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
     TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#2: closed")));
     deaf->setReadBufferSize(0);
     // Windows signals arriving bytes again only after a read, so it reads until the end.

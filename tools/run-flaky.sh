@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Hunts flaky tests: runs the whole suite N times (10 unless given) while a load of its own keeps
 # every core busy, then lists each test function that failed at least once, how often, and its
-# message. Ends 1 when any did. Builds the suite first as tools/run-tests.sh does.
-#   tools/run-flaky.sh [N]
+# message. Ends 1 when any did. Builds the suite first as tools/run-tests.sh does; with --windows,
+# the Windows suite under Wine, as tools/windows/build.sh builds and runs it.
+#   tools/run-flaky.sh [--windows] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+windows=no
+if [ "${1:-}" = --windows ]; then
+    windows=yes
+    shift
+fi
 runs="${1:-10}"
 case "$runs" in
 '' | *[!0-9]* | 0)
@@ -12,9 +18,15 @@ case "$runs" in
     exit 2
     ;;
 esac
-tools/setup.sh locales libc-l10n xvfb xauth openbox
-cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DRTR_WERROR=ON >/dev/null
-cmake --build build-tests -j "$(nproc)" >/dev/null
+if [ "$windows" = yes ]; then
+    tools/windows/build.sh --no-tests >/dev/null
+    suite=(tools/loopback-only.sh tools/windows/with-test-lines.sh ctest --test-dir build-windows)
+else
+    tools/setup.sh locales libc-l10n xvfb xauth openbox
+    cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Debug -DRTR_WERROR=ON >/dev/null
+    cmake --build build-tests -j "$(nproc)" >/dev/null
+    suite=(tools/loopback-only.sh ctest --test-dir build-tests)
+fi
 
 logs=$(mktemp -d)
 load=()
@@ -33,9 +45,8 @@ done
 
 for run in $(seq "$runs"); do
     echo "Run $run of $runs under load on $(nproc) cores"
-    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" tools/loopback-only.sh \
-        ctest --test-dir build-tests --output-on-failure -j "$(nproc)" >"$logs/run-$run.log" 2>&1 ||
-        true
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "${suite[@]}" --output-on-failure \
+        -j "$(nproc)" >"$logs/run-$run.log" 2>&1 || true
 done
 
 # A QtTest failure names its function ("FAIL!  : TestX::f(row) message"); a test program that
