@@ -22,6 +22,7 @@
 #include <optional>
 
 class QComboBox;
+class QScrollArea;
 class QTimer;
 class SerialControl;
 class TcpControl;
@@ -36,10 +37,9 @@ struct MonitorIntervals
     std::chrono::milliseconds download{kRequestPace};
 };
 
-// The panel's one window. Handlers are named for what the operator did (onTakeClicked,
-// onStatusTick); each stays short and calls the logic of the core and the links.
-class QScrollArea;
-
+// The panel's one window. Handlers are named for what they answer: the operator's controls
+// (onTakeClicked) and the timers and links (onStatusTick); they call the logic of the core and
+// the links.
 class frmRTR : public QWidget, private FormControls
 {
     Q_OBJECT

@@ -20,8 +20,8 @@ QByteArray firstOf(const QByteArray &bytes, qsizetype bound)
     return bytes.size() <= bound ? bytes : bytes.first(bound);
 }
 
-// Measured once: the labels' font does not change, and measuring it cost more than the rest of
-// an update.
+// Measured once a font, and again only when the labels' font changes (a style or a screen's
+// change): measuring cost more than the rest of an update.
 const DumpWidths &dumpWidthsFor(const QFont &font)
 {
     static QFont measuredFont;
