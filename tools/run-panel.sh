@@ -3,6 +3,12 @@
 # with the router's port in "TCP Port". Closing the panel stops the router.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The panel is a window: with no display Qt aborts (exit 134) without a sentence of its own.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "There is no display to open the panel on: run this from a desktop session, or with one" \
+        "given (DISPLAY, WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen for no window at all)." >&2
+    exit 1
+fi
 source tools/waits.sh
 tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRTR_BUILD_TESTS=OFF -DRTR_BUILD_BENCH=OFF
