@@ -16,6 +16,7 @@
 #include <cstring>
 
 #if defined(Q_OS_WIN)
+#include <fcntl.h>
 #include <io.h>
 #define RTR_ISATTY _isatty
 #define RTR_FILENO _fileno
@@ -40,6 +41,14 @@ QByteArray forTerminal(QByteArrayView bytes)
     }
     shown += escapedLogText(bytes);
     return shown;
+}
+
+// The router's bytes go out as they came: Windows' text mode would turn each LF into CR LF.
+void writeStandardOutputAsBytes()
+{
+#if defined(Q_OS_WIN)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
 }
 
 bool isTakeCommand(QByteArrayView bytes)
@@ -78,6 +87,9 @@ CtlRun::CtlRun(const CtlOptions &options, SessionLog *log, QObject *parent)
     });
     m_progress = options.command == CtlCommand::Names && RTR_ISATTY(RTR_FILENO(stderr));
     m_terminal = RTR_ISATTY(RTR_FILENO(stdout));
+    if (options.command == CtlCommand::Send && !m_terminal) {
+        writeStandardOutputAsBytes();
+    }
 }
 
 QString CtlRun::linkName() const
