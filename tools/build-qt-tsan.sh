@@ -26,12 +26,7 @@ shared=$here/../../shared/windows
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-fi
+enable_source_packages
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends dpkg-dev cmake ninja-build xz-utils g++ \
     libfontconfig-dev libfreetype-dev libxkbcommon-dev libudev-dev >/dev/null

@@ -64,6 +64,32 @@ void frmRTR::onWaitingFileEnded(const QString &path, const QString &error)
     }
 }
 
+namespace {
+
+// A question at a close: waiting is the default (and Escape), closing now the other answer.
+struct CloseQuestion
+{
+    QMessageBox *box;
+    QPushButton *closeNow;
+};
+
+CloseQuestion closeQuestion(QWidget *window, const QString &text, const QString &wait,
+                            const QString &closeNow)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, window->windowTitle(), text,
+                                QMessageBox::NoButton, window);
+    box->setObjectName(QStringLiteral("closeQuestion"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *const waitButton = box->addButton(wait, QMessageBox::RejectRole);
+    QPushButton *const closeButton = box->addButton(closeNow, QMessageBox::AcceptRole);
+    box->setDefaultButton(waitButton);
+    box->setEscapeButton(waitButton);
+    return {box, closeButton};
+}
+
+} // namespace
+
 bool frmRTR::namesWait() const
 {
     return std::any_of(m_waitingFiles.cbegin(), m_waitingFiles.cend(),
@@ -117,19 +143,14 @@ void frmRTR::closeEvent(QCloseEvent *event)
 void frmRTR::askBeforeClosingMidDownload()
 {
     m_closeStage = CloseStage::Asking;
-    auto *box = new QMessageBox(
-        QMessageBox::Question, windowTitle(),
+    const CloseQuestion question = closeQuestion(
+        this,
         tr("A names download is running. Wait for the names, and the panel closes once their "
            "file is written, or close now and keep the old file as it is?"),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("closeQuestion"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *const wait = box->addButton(tr("Wait for the names"), QMessageBox::RejectRole);
-    QPushButton *const keep =
-        box->addButton(tr("Close, keeping the old file"), QMessageBox::AcceptRole);
-    box->setDefaultButton(wait);
-    box->setEscapeButton(wait);
+        tr("Wait for the names"), tr("Close, keeping the old file"));
+    // Named apart: a lambda takes them by value (clang 14 captures no structured binding).
+    QMessageBox *const box = question.box;
+    QPushButton *const keep = question.closeNow;
     connect(box, &QMessageBox::finished, this, [this, box, keep] {
         if (box->clickedButton() == keep && downloadRuns()) {
             // The run stops where it is; nothing is written, so the old file stays.
@@ -159,21 +180,15 @@ void frmRTR::askBeforeClosing()
             files.append(QStringLiteral("\"%1\"").arg(path));
         }
     }
-    auto *box = new QMessageBox(
-        QMessageBox::Question, windowTitle(),
+    const CloseQuestion question = closeQuestion(
+        this,
         tr("The new names for %1 wait for another program to let the file go. Wait for the file, "
            "and the panel closes once it is written, or close now and keep the names in a file "
            "beside it?")
             .arg(files.join(tr(" and "))),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("closeQuestion"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *const wait = box->addButton(tr("Wait for the file"), QMessageBox::RejectRole);
-    QPushButton *const keep =
-        box->addButton(tr("Close and keep the names"), QMessageBox::AcceptRole);
-    box->setDefaultButton(wait);
-    box->setEscapeButton(wait);
+        tr("Wait for the file"), tr("Close and keep the names"));
+    QMessageBox *const box = question.box;
+    QPushButton *const keep = question.closeNow;
     connect(box, &QMessageBox::finished, this, [this, box, keep] {
         if (box->clickedButton() != keep || !namesWait()) {
             m_closeStage = namesWait() ? CloseStage::WaitingForFiles : CloseStage::Open;

@@ -23,13 +23,7 @@ out=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Source packages come from the same archive as the binary ones.
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        $sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-fi
+enable_source_packages
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends dpkg-dev cmake ninja-build xz-utils git \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools >/dev/null
