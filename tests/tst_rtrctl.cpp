@@ -8,12 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 using testsupport::FakeRouter;
 
@@ -352,46 +356,82 @@ void TestRtrctl::serialTakesAreWrittenOut()
     }
 }
 
+namespace {
+
+// A router that ends each connection once it has read `after` commands (0: as soon as it is
+// made), by a close or a reset. It runs on a thread of its own that waits in accept and read, so
+// that the end never waits for the test's event loop: under load that came after rtrctl's pace,
+// and a "closes at once" router had taken the take.
+class EndingRouter
+{
+public:
+    EndingRouter(int after, bool reset)
+    {
+        QSemaphore listening;
+        m_thread.reset(QThread::create([this, after, reset, &listening] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            m_port = server.serverPort();
+            listening.release();
+            while (!m_stop) {
+                if (!server.waitForNewConnection(20)) {
+                    continue;
+                }
+                std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+                for (int heard = 0; heard < after && peer->waitForReadyRead(5000);) {
+                    heard += int(peer->readAll().count('\r'));
+                }
+                if (reset) {
+                    peer->abort();
+                } else {
+                    peer->close();
+                }
+            }
+        }));
+        m_thread->start();
+        listening.acquire();
+    }
+    ~EndingRouter()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    EndingRouter(const EndingRouter &) = delete;
+    EndingRouter &operator=(const EndingRouter &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    std::atomic_bool m_stop{false};
+    quint16 m_port = 0;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace
+
 void TestRtrctl::routerThatEndsTheLink_data()
 {
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("reset");
     QTest::addColumn<QByteArray>("takes");
     QTest::addColumn<QString>("said");
     // Whether the take was still written before the end showed is the system's race: either way
     // the link's end is said.
     const QString ended = QStringLiteral("The link to the router (tcp 127.0.0.1:");
-    QTest::newRow("closes at once") << QStringLiteral("close") << QByteArray("5 10\n") << ended;
-    QTest::newRow("resets at once") << QStringLiteral("reset") << QByteArray("5 10\n") << ended;
+    QTest::newRow("closes at once") << 0 << false << QByteArray("5 10\n") << ended;
+    QTest::newRow("resets at once") << 0 << true << QByteArray("5 10\n") << ended;
     QTest::newRow("closes after two of three")
-        << QStringLiteral("after 2") << QByteArray("1 2\n3 4\n5 6\n")
-        << QStringLiteral("2 of 3 takes were sent.");
+        << 2 << false << QByteArray("1 2\n3 4\n5 6\n") << QStringLiteral("2 of 3 takes were sent.");
 }
 
 void TestRtrctl::routerThatEndsTheLink()
 {
     // Each ended 0: the take went into a socket that the router had already given up.
-    QFETCH(QString, how);
+    QFETCH(int, after);
+    QFETCH(bool, reset);
     QFETCH(QByteArray, takes);
     QFETCH(QString, said);
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    auto commands = std::make_shared<int>(0);
-    connect(&server, &QTcpServer::newConnection, &server, [&] {
-        QTcpSocket *peer = server.nextPendingConnection();
-        if (how == QLatin1String("close")) {
-            peer->close();
-        } else if (how == QLatin1String("reset")) {
-            peer->abort();
-        } else {
-            connect(peer, &QTcpSocket::readyRead, peer, [peer, commands] {
-                *commands += int(peer->readAll().count('\r'));
-                if (*commands >= 2) {
-                    peer->close();
-                }
-            });
-        }
-    });
-    const Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(server.serverPort()),
+    EndingRouter router(after, reset);
+    const Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(router.port()),
                                     QStringLiteral("takes"), QStringLiteral("-")},
                                    takes);
     QCOMPARE(outcome.code, 1);
