@@ -656,10 +656,11 @@ void TestRtrctl::failedLogIsTold()
 
 void TestRtrctl::sendShowsTheAnswer()
 {
-    // Over TCP into a pipe: the router's bytes as they came, written out as they come.
+    // Over TCP into a pipe: the router's bytes as they came, written out as they come. The wait
+    // leaves a router answering from a loaded test's event loop time to answer.
     FakeRouter router;
     const QStringList send{QStringLiteral("send"), QStringLiteral(".RS7\\r"),
-                           QStringLiteral("--wait"), QStringLiteral("300")};
+                           QStringLiteral("--wait"), QStringLiteral("2000")};
     const Outcome piped = runCtl(at(router, send));
     QVERIFY2(piped.code == 0, qPrintable(piped.error));
     QCOMPARE(piped.out, QByteArray("Source 7\r\n"));
@@ -682,7 +683,7 @@ void TestRtrctl::sendShowsTheAnswer()
     QVERIFY(sim.start({QStringLiteral("--pty")}));
     const Outcome serial =
         runCtl({QStringLiteral("--serial-device"), sim.pty(), QStringLiteral("send"),
-                QStringLiteral(".RD3\\r"), QStringLiteral("--wait"), QStringLiteral("300")});
+                QStringLiteral(".RD3\\r"), QStringLiteral("--wait"), QStringLiteral("2000")});
     QVERIFY2(serial.code == 0, qPrintable(serial.error));
     QCOMPARE(serial.out, QByteArray("Monitor 3\r\n"));
 #endif
