@@ -55,7 +55,7 @@ if [ "$package" = yes ]; then
         sign=(-DSIGN="$here/sign.sh")
     else
         echo "Not signing: RTR_SIGN_PFX and RTR_SIGN_PASSWORD are not set, so Windows will say" \
-            "\"Unknown publisher\" (README: Signing)."
+            "\"Unknown publisher\" (docs/windows.md: Signing)."
     fi
     # What the installer writes, for an upgrade and the uninstaller to remove.
     (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g' | sort) >"$build/install-files.txt"
