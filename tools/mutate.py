@@ -29,7 +29,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-WORK = ROOT / "build-mutate"
+WORK = ROOT / "build-mutate"  # --work changes it, so that two runs can go at once
 # The suite takes well under a minute: past this a mutant has it waiting for something.
 SUITE_SECONDS = 180
 
@@ -174,7 +174,11 @@ def main():
     parser.add_argument("--sample", type=int, help="try only this many mutants, picked at random")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--list", action="store_true", help="print the mutants, run nothing")
+    parser.add_argument("--work", help="the folder for the workers' trees (build-mutate/)")
     args = parser.parse_args()
+    global WORK
+    if args.work:
+        WORK = Path(args.work).resolve()
     paths = args.paths + args.under or ["src", "tools/simulator"]
 
     planned = [(file, *m) for file in sources(paths) for m in mutants(ROOT / file)]
