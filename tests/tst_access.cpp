@@ -102,8 +102,15 @@ void TestAccess::everyControlIsNamed()
         {"cmbSrcEnd", "End Source"},
         {"progBar", "Duplicate check progress"},
     };
+    // What a screen reader hears: the control's name, or for a list the label it is labelled by.
     for (const auto &[control, name] : kNamedApart) {
-        QCOMPARE(get<QWidget>(control)->accessibleName(), QString::fromLatin1(name));
+        QWidget *widget = get<QWidget>(control);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        const auto labels = face->relations(QAccessible::Label);
+        const QString heard = qobject_cast<QComboBox *>(widget) && !labels.isEmpty()
+                                  ? labels.first().first->text(QAccessible::Name)
+                                  : face->text(QAccessible::Name);
+        QCOMPARE(heard, QString::fromLatin1(name));
     }
 }
 
