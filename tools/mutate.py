@@ -175,6 +175,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--list", action="store_true", help="print the mutants, run nothing")
     parser.add_argument("--work", help="the folder for the workers' trees (build-mutate/)")
+    parser.add_argument("--again", help="only the mutants of this survivors file, found by their "
+                        "file and text, wherever their lines are now")
     args = parser.parse_args()
     global WORK
     if args.work:
@@ -182,6 +184,15 @@ def main():
     paths = args.paths + args.under or ["src", "tools/simulator"]
 
     planned = [(file, *m) for file in sources(paths) for m in mutants(ROOT / file)]
+    if args.again:
+        def key(file, name, original, mutated):
+            return f"{file}: {name}: {original.strip()} -> {mutated.strip()}"
+        wanted = set()
+        for line in Path(args.again).read_text(encoding="utf-8").splitlines():
+            match = re.match(r"^([^:]+):\d+: (.*)$", line)
+            if match:
+                wanted.add(f"{match.group(1)}: {match.group(2)}")
+        planned = [m for m in planned if key(m[0], m[2], m[3], m[4]) in wanted]
     if args.sample:
         random.Random(args.seed).shuffle(planned)
         planned = sorted(planned[: args.sample], key=lambda m: (str(m[0]), m[1]))
