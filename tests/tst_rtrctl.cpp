@@ -234,6 +234,14 @@ void TestRtrctl::namesAsThePanelWritesThem()
     QVERIFY(logged.contains("\tdownload ended\t3 names asked, 3 came back\n"));
     // Numbered as the panel's lists and log show them.
     QVERIFY(logged.contains("\tdownload started\tsource names from 0003 to 0005\n"));
+    // The whole run as the panel logs one: the link, the replies, the file, the close.
+    const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(router.port());
+    for (const QByteArray &line :
+         {link + "\tconnecting\n", link + "\tconnected\n", link + "\treceived\tSource 3\\r\\n\t",
+          link + "\tfile written\t" + file.toUtf8() + "\n", link + "\tclosed\tby rtrctl\n",
+          QByteArray("\t-\tlog opened\trtrctl ")}) {
+        QVERIFY2(logged.contains(line), line.constData());
+    }
 
     // Without a file: the names, one a line, as text lines end on the system.
     FakeRouter again;
@@ -486,6 +494,8 @@ void TestRtrctl::endsSayWhatWasDone()
     const QString file = dir.filePath(QStringLiteral("Source.txt"));
     QVERIFY(testsupport::writeFile(file, "the names from before\r\n"));
     arguments.replaceInStrings(QStringLiteral("%out"), file);
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    arguments = QStringList{QStringLiteral("--log"), log} + arguments;
     testsupport::ProgramRun run;
     run.input = input;
     run.outputFile = output;
@@ -506,6 +516,10 @@ void TestRtrctl::endsSayWhatWasDone()
             TRY_COMPARE(int(router.commands().size()), done);
         }
         QVERIFY(done <= router.commands().size() && router.commands().size() < 50);
+        // And the log says it too.
+        QVERIFY(testsupport::fileBytes(log)
+                    .value_or(QByteArray())
+                    .contains("\tmessage\t" + match.captured(0).first(10).toUtf8()));
     }
     QCOMPARE(testsupport::fileBytes(file), QByteArray("the names from before\r\n"));
 }
