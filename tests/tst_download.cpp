@@ -209,11 +209,12 @@ void TestDownload::linkDownDuringRun()
     TRY_VERIFY_WITH_TIMEOUT(downloadsDone(*m_window), 10000);
 
     // The run finished as it began: the names that came are in the file, the rest are missing,
-    // and the operator was told once (and once more if a request that went out before the close
-    // got no answer).
+    // and the operator was told once in one box (and once more there if a request that went out
+    // before the close got no answer).
     const QStringList told = closeMessageBoxes();
-    QCOMPARE(told.filter(QStringLiteral("could not send")).size(), 1);
-    QCOMPARE(told.filter(QStringLiteral("came back")).size(), told.size() - 1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().count(QStringLiteral("could not send")), 1);
+    QVERIFY(told.first().count(QStringLiteral("came back")) <= 1);
     const std::optional<QByteArray> names = fileBytes(m_window->panelState().sourceFile);
     QVERIFY(names);
     QVERIFY(names->startsWith("Source 1\r\n\nSource 2\r\n"));

@@ -52,7 +52,11 @@ done
 # A QtTest failure names its function ("FAIL!  : TestX::f(row) message"); a test program that
 # crashed or hung names only itself, in ctest's list of those that failed.
 {
-    grep -h '^FAIL!  : ' "$logs"/run-*.log | sed 's/^FAIL!  : //' || true
+    # With the lines QtTest adds under a failure (the values compared, where).
+    awk '/^FAIL!  : / { line = substr($0, 10); more = 3; next }
+         more > 0 && /^   / { sub(/^ +/, ""); line = line " | " $0; if (--more == 0 || /^Loc:/) { print line; more = 0 }; next }
+         more > 0 { print line; more = 0 }
+         END { if (more > 0) print line }' "$logs"/run-*.log || true
     grep -h -E '^\s+[0-9]+ - .* \((Timeout|Subprocess aborted|SEGFAULT|Exception|Child aborted)\)' \
         "$logs"/run-*.log | sed -E 's/^\s+[0-9]+ - //; s/^/the whole program /' || true
 } | sort | uniq -c | sort -rn >"$logs/failures"
