@@ -202,6 +202,14 @@ void TestCommandLine::whereFilesGo()
     QCOMPARE(filesFolderFor(given, installed, {installed}, documents), given.filesFolder);
     // The fallback is made when a file is first written, not before.
     QVERIFY(!QDir(fallback).exists());
+    // The folders an installed panel runs from: the package's bin folder here, Program Files on
+    // Windows. Without them an installed panel run as root wrote its files into /usr/bin.
+#if defined(Q_OS_WIN)
+    QVERIFY(installFolders().contains(
+        QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles"))));
+#else
+    QVERIFY(installFolders().contains(QStringLiteral("/usr/bin")));
+#endif
 }
 
 void TestCommandLine::readOnlyProgramFolder()

@@ -7,6 +7,9 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace testsupport;
 
 class TestSerialControl : public QObject
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void unreadInputIsBounded();
     void lastReplyKeptAfterHangUp_data();
     void lastReplyKeptAfterHangUp();
+    void staleInputDiscardedAtOpen();
 
 private:
     std::unique_ptr<SerialPeer> m_peer;
@@ -36,7 +40,10 @@ void TestSerialControl::init()
     m_port = std::make_unique<SerialControl>(nullptr);
     const QString device = m_peer->deviceName();
     m_port->setPortNameRule([device](int port) {
-        return port == 1 ? device : port == 2 ? kMissingSerialDevice : QString();
+        return port == 1   ? device
+               : port == 2 ? kMissingSerialDevice
+               : port == 4 ? QStringLiteral("/dev/null") // a device that is no serial port
+                           : QString();
     });
 }
 
@@ -75,18 +82,31 @@ void TestSerialControl::openFailures_data()
     QTest::addColumn<bool>("heldElsewhere");
     QTest::addColumn<SerialControl::Error>("error");
     QTest::addColumn<QString>("mention");
+    QTest::addColumn<bool>("evenParity");
     QTest::newRow("no device for the number")
         << 3 << false << false << SerialControl::Error::NoSuchPort
-        << QStringLiteral("does not exist on this computer");
+        << QStringLiteral("does not exist on this computer") << false;
     QTest::newRow("device that does not exist")
         << 2 << false << false << SerialControl::Error::NoSuchPort
-        << QStringLiteral("Port 2 (%1) does not exist on this computer.").arg(kMissingSerialDevice);
+        << QStringLiteral("Port 2 (%1) does not exist on this computer.").arg(kMissingSerialDevice)
+        << false;
     QTest::newRow("1.5 stop bits")
         << 1 << true << false << SerialControl::Error::UnsupportedSettings
-        << QStringLiteral("cannot use 1.5 stop bits");
+        << QStringLiteral("cannot use 1.5 stop bits") << false;
     QTest::newRow("held by another program")
         << 1 << false << true << SerialControl::Error::OpenFailed
-        << QStringLiteral("in use by another program");
+        << QStringLiteral("in use by another program") << false;
+    // Closed again: a port left open with settings it refused was taken as open by the next
+    // Apply.
+    QTest::newRow("settings the line refuses")
+        << 1 << false << false << SerialControl::Error::SettingsRefused
+        << QStringLiteral("cannot use the settings 9600,E,8,1") << true;
+#if !defined(Q_OS_WIN)
+    // Its own reason, not "in use by another program": the device can be read and written.
+    QTest::newRow("a device that is no serial port")
+        << 4 << false << false << SerialControl::Error::OpenFailed
+        << QString::fromLocal8Bit(std::strerror(ENOTTY)) << false;
+#endif
 }
 
 void TestSerialControl::openFailures()
@@ -96,6 +116,7 @@ void TestSerialControl::openFailures()
     QFETCH(bool, heldElsewhere);
     QFETCH(SerialControl::Error, error);
     QFETCH(QString, mention);
+    QFETCH(bool, evenParity);
     if (oneAndHalfStopBits && SerialControl::kOffersOneAndHalfStopBits) {
         QSKIP("this system's serial ports offer 1.5 stop bits");
     }
@@ -111,7 +132,13 @@ void TestSerialControl::openFailures()
     if (oneAndHalfStopBits) {
         settings.stopBits = SerialSettings::StopBits::OneAndHalf;
     }
+    if (evenParity) {
+        settings.parity = SerialSettings::Parity::Even;
+    }
     m_port->setPortNumber(static_cast<qint16>(port));
+    if (evenParity && m_port->open(settings)) {
+        QSKIP("this line takes even parity (a pseudo-terminal refuses it only on Linux)");
+    }
     QVERIFY(!m_port->open(settings));
     QVERIFY(!m_port->isOpen());
     QCOMPARE(m_port->error(), error);
@@ -182,6 +209,18 @@ void TestSerialControl::lastReplyKeptAfterHangUp()
         QCOMPARE(m_port->takeInput(), std::optional<QByteArray>("Camera 1\r\n"));
     }
     QCOMPARE(m_port->takeInput(), std::nullopt);
+}
+
+void TestSerialControl::staleInputDiscardedAtOpen()
+{
+    // What waited on the line before the port was opened is not the router's answer to anything.
+    m_peer->write("stale\r");
+    m_port->setPortNumber(1);
+    QVERIFY2(m_port->open(SerialSettings()), qPrintable(m_port->errorDescription()));
+    testsupport::runDueEvents();
+    QCOMPARE(m_port->inputCount(), 0);
+    m_peer->write("new");
+    TRY_COMPARE(m_port->inputCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSerialControl)
