@@ -227,6 +227,7 @@ void TestRtrctl::namesAsThePanelWritesThem()
                                          QStringLiteral("5"), QStringLiteral("--out"), file}));
     QCOMPARE(outcome.code, 0);
     QCOMPARE(router.commands(), (QByteArrayList{".RS3\r", ".RS4\r", ".RS5\r"}));
+    QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error)); // no progress bar into a pipe
     const QByteArray replies = "Source 3\r\nSource 4\r\nSource 5\r\n";
     QCOMPARE(testsupport::fileBytes(file), testsupport::namesFileOf(replies));
     const QByteArray logged = testsupport::fileBytes(log).value_or(QByteArray());
@@ -685,12 +686,29 @@ void TestRtrctl::sendShowsTheAnswer()
     QVERIFY2(terminal.isValid(), qPrintable(terminal.whyNot()));
     testsupport::ProgramRun run;
     run.outputFile = terminal.deviceName();
-    const Outcome shown =
-        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, send), run);
+    Outcome shown = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(router, send), run);
     QCOMPARE(shown.code, 0);
     QByteArray screen;
     TRY_VERIFY((screen += terminal.takeReceived()).endsWith('\n'));
     QCOMPARE(screen, QByteArray("Source 7\\r\\n\n"));
+    // A line feed first, and a progress bar for names while standard error is a terminal.
+    FakeRouter blank([](const QByteArray &) { return QByteArray("\nA\n"); });
+    shown = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM), at(blank, send), run);
+    QCOMPARE(shown.code, 0);
+    screen.clear();
+    TRY_VERIFY((screen += terminal.takeReceived()).endsWith("A\\n\n"));
+    QCOMPARE(screen, QByteArray("\\n\nA\\n\n"));
+    testsupport::ProgramRun progress;
+    progress.errorFile = terminal.deviceName();
+    const Outcome names =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM),
+                                at(router, {QStringLiteral("names"), QStringLiteral("sources"),
+                                            QStringLiteral("1"), QStringLiteral("2")}),
+                                progress);
+    QCOMPARE(names.code, 0);
+    screen.clear();
+    TRY_VERIFY((screen += terminal.takeReceived()).endsWith("2/2\n"));
+    QVERIFY2(screen.startsWith("\r[") && screen.contains("] 1/2"), screen.constData());
 
     // Over the simulator's serial line, whose answer is read as the panel's Get reads it.
     testsupport::SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));

@@ -186,6 +186,9 @@ ProgramOutcome runProgram(const QString &program, const QStringList &arguments,
     if (!run.outputFile.isEmpty()) {
         process.setStandardOutputFile(run.outputFile);
     }
+    if (!run.errorFile.isEmpty()) {
+        process.setStandardErrorFile(run.errorFile);
+    }
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         return {};

@@ -183,8 +183,10 @@ struct ProgramRun
     QByteArray input;
     // Variables set for it, over this process's environment.
     QList<std::pair<QString, QString>> environment;
-    // Its standard output goes to this file or device (outcome.out is then empty).
+    // Its standard output, and its standard error, go to these files or devices (outcome.out
+    // and outcome.error are then empty).
     QString outputFile;
+    QString errorFile;
     // Once this is true while it runs, it is sent the signal (POSIX), or with no signal, then is
     // called.
     std::function<bool()> signalWhen;
