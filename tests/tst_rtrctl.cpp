@@ -6,6 +6,7 @@
 #include "trywait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void failedLogIsTold();
     void sendShowsTheAnswer();
     void serialLineEndsMidway();
+    void watchShowsWhatComes();
 };
 
 void TestRtrctl::takeSendsThePanelsCommand_data()
@@ -275,11 +277,26 @@ void TestRtrctl::linkFailures()
         FakeRouter gone;
         closedPort = gone.port();
     }
-    Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(closedPort),
-                              QStringLiteral("take"), QStringLiteral("1"), QStringLiteral("1")});
+    QTemporaryDir logs;
+    const QString refusedLog = logs.filePath(QStringLiteral("refused.log"));
+    Outcome outcome =
+        runCtl({QStringLiteral("--port"), QString::number(closedPort), QStringLiteral("--log"),
+                refusedLog, QStringLiteral("take"), QStringLiteral("1"), QStringLiteral("1")});
     QCOMPARE(outcome.code, 1);
     QVERIFY2(outcome.error.contains(QStringLiteral("tcp 127.0.0.1:%1").arg(closedPort)),
              qPrintable(outcome.error));
+    QVERIFY(testsupport::fileBytes(refusedLog).value_or(QByteArray()).contains("\terror\t"));
+
+    // A router that never answers the connect: the bound given, not the 20 s default.
+    const testsupport::SilentListener silent;
+    QVERIFY(silent.port() != 0);
+    QElapsedTimer took;
+    took.start();
+    outcome = runCtl({QStringLiteral("--port"), QString::number(silent.port()),
+                      QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("take"),
+                      QStringLiteral("1"), QStringLiteral("1")});
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(took.elapsed() < 15000, qPrintable(outcome.error));
 
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("ttyMissing"));
@@ -428,6 +445,9 @@ void TestRtrctl::routerThatEndsTheLink_data()
     const QString ended = QStringLiteral("The link to the router (tcp 127.0.0.1:");
     QTest::newRow("closes at once") << 0 << false << QByteArray("5 10\n") << ended;
     QTest::newRow("resets at once") << 0 << true << QByteArray("5 10\n") << ended;
+    QTest::newRow("closes after the only take")
+        << 1 << false << QByteArray("5 10\n")
+        << QStringLiteral("The take was sent, but the link did not stay up");
     QTest::newRow("closes after two of three")
         << 2 << false << QByteArray("1 2\n3 4\n5 6\n") << QStringLiteral("2 of 3 takes were sent.");
 }
@@ -532,13 +552,18 @@ void TestRtrctl::namesLostToAFloodAreTold()
     QVERIFY(sim.start(
         {QStringLiteral("--quiet"), QStringLiteral("--noise-rate"), QStringLiteral("20000000")}));
     QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("session.log"));
     const Outcome outcome =
-        runCtl({QStringLiteral("--port"), QString::number(sim.port()), QStringLiteral("names"),
-                QStringLiteral("sources"), QStringLiteral("1"), QStringLiteral("30"),
-                QStringLiteral("--out"), dir.filePath(QStringLiteral("Source.txt"))});
+        runCtl({QStringLiteral("--port"), QString::number(sim.port()), QStringLiteral("--log"), log,
+                QStringLiteral("names"), QStringLiteral("sources"), QStringLiteral("1"),
+                QStringLiteral("30"), QStringLiteral("--out"),
+                dir.filePath(QStringLiteral("Source.txt"))});
     QCOMPARE(outcome.code, 3);
     QVERIFY2(outcome.error.contains(QStringLiteral("the oldest data was dropped")),
              qPrintable(outcome.error));
+    QVERIFY(testsupport::fileBytes(log)
+                .value_or(QByteArray())
+                .contains("\tmessage\tThe router sent more than rtrctl keeps"));
 }
 
 void TestRtrctl::dryRunOpensNoLink()
@@ -746,6 +771,59 @@ void TestRtrctl::serialLineEndsMidway()
     QCOMPARE(outcome.code, 1);
     QVERIFY2(outcome.error.contains(QStringLiteral(" of 30 takes were sent.")),
              qPrintable(outcome.error));
+}
+
+void TestRtrctl::watchShowsWhatComes()
+{
+    // What the router sends unasked, as session log lines, until an interrupt ends it as done.
+    if (!testsupport::kCanSignal) {
+        QSKIP("no signals to end a watch with on this system");
+    }
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("watch.txt"));
+    const auto shown = [&printed] {
+        return testsupport::fileBytes(printed).value_or(QByteArray()).contains("\treceived\t");
+    };
+    FakeRouter router;
+    testsupport::ProgramRun run;
+    run.outputFile = printed;
+    bool told = false;
+    run.signalWhen = [&] {
+        if (router.peer() && !std::exchange(told, true)) {
+            router.peer()->write("Hello\r\n");
+        }
+        return shown();
+    };
+    run.signal = SIGINT;
+    const Outcome outcome = testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM),
+                                                    at(router, {QStringLiteral("watch")}), run);
+    QCOMPARE(outcome.code, 0);
+    const QByteArray lines = testsupport::fileBytes(printed).value_or(QByteArray());
+    QVERIFY2(lines.contains("\treceived\tHello\\r\\n\t48  65  6C  6C  6F  D  A  \n"),
+             lines.constData());
+
+    // Over a serial line that hangs up: the end is said, exit 1. The line is written to until a
+    // line shows, since what comes before the port is opened is discarded.
+    if (!testsupport::SerialPeer::kCanHangUp) {
+        return;
+    }
+    QFile::remove(printed);
+    testsupport::SerialPeer line;
+    QVERIFY2(line.isValid(), qPrintable(line.whyNot()));
+    testsupport::ProgramRun hangUp;
+    hangUp.outputFile = printed;
+    hangUp.signalWhen = [&] {
+        line.takeReceived();
+        line.write("Hello\r\n");
+        return shown();
+    };
+    hangUp.then = [&] { line.hangUp(); };
+    const Outcome serial = testsupport::runProgram(
+        QStringLiteral(RTRCTL_PROGRAM),
+        {QStringLiteral("--serial-device"), line.deviceName(), QStringLiteral("watch")}, hangUp);
+    QCOMPARE(serial.code, 1);
+    QVERIFY2(serial.error.contains(QStringLiteral("failed and was closed")),
+             qPrintable(serial.error));
 }
 
 QTEST_GUILESS_MAIN(TestRtrctl)
