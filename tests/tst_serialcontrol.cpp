@@ -62,6 +62,25 @@ void TestSerialControl::opensWithItsSettings()
     QVERIFY(m_port->isOpen());
     QCOMPARE(m_port->error(), SerialControl::Error::None);
     QCOMPARE(m_port->findChild<QSerialPort *>()->baudRate(), 38400);
+    // Every part of the settings reaches the port, not the rate alone. A pseudo-terminal takes
+    // odd parity, 5 data bits and 2 stop bits (and applies only some of them); a port that
+    // refuses any of them fails the open instead.
+    m_port->close();
+    settings.parity = SerialSettings::Parity::Odd;
+    settings.dataBits = 5;
+    settings.stopBits = SerialSettings::StopBits::Two;
+    if (m_port->open(settings)) {
+        const auto *port = m_port->findChild<QSerialPort *>();
+        QCOMPARE(port->parity(), QSerialPort::OddParity);
+        QCOMPARE(port->dataBits(), QSerialPort::Data5);
+        QCOMPARE(port->stopBits(), QSerialPort::TwoStop);
+        m_port->close();
+    } else {
+        QCOMPARE(m_port->error(), SerialControl::Error::SettingsRefused);
+    }
+    settings = SerialSettings();
+    settings.baud = 38400;
+    QVERIFY2(m_port->open(settings), qPrintable(m_port->errorDescription()));
     QVERIFY(m_port->send(".RS1\r"));
     QByteArray line;
     QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 5; }));
