@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -240,30 +239,13 @@ bool removeUnheldFile(const QString &path)
 
 AtOpenFilePath atOpenFilePath(const QFileDevice &file)
 {
+    // Qt opens a file without delete sharing, so while it is open nobody can remove, rename or
+    // replace it: its path names it until it is closed.
     const DWORD attributes = ::GetFileAttributesW(nativePath(file.fileName()).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return AtOpenFilePath::Nothing;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return AtOpenFilePath::Folder;
-    }
-    // Asking for no access opens even a file that another program holds.
-    const HANDLE named = ::CreateFileW(nativePath(file.fileName()).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
-        return AtOpenFilePath::Nothing;
-    }
-    BY_HANDLE_FILE_INFORMATION atPath{};
-    BY_HANDLE_FILE_INFORMATION opened{};
-    const auto openedHandle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    const bool same = ::GetFileInformationByHandle(named, &atPath) &&
-                      ::GetFileInformationByHandle(openedHandle, &opened) &&
-                      atPath.dwVolumeSerialNumber == opened.dwVolumeSerialNumber &&
-                      atPath.nFileIndexHigh == opened.nFileIndexHigh &&
-                      atPath.nFileIndexLow == opened.nFileIndexLow;
-    ::CloseHandle(named);
-    return same ? AtOpenFilePath::TheFile : AtOpenFilePath::AnotherFile;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? AtOpenFilePath::Folder : AtOpenFilePath::TheFile;
 }
 
 bool canCreateFilesIn(const QString &folder)
