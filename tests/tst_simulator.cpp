@@ -355,7 +355,8 @@ void TestSimulator::abusiveClientsDoNotStallOthers()
     // The flood is printed in part and counted; the deaf client, no longer read once its replies
     // pile up, is dropped when it takes none of them. It sees the end once it reads.
     TRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("reads nothing")), 20000);
-    TRY_VERIFY(sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
+    TRY_VERIFY(
+        sim.output().contains(QStringLiteral("more commands in the last second, not shown")));
     TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#2: closed")));
     deaf->setReadBufferSize(0);
     // Windows signals arriving bytes again only after a read, so it reads until the end.

@@ -84,8 +84,8 @@ void SerialControl::onError(QSerialPort::SerialPortError error)
         m_port->isOpen()) {
         m_errorKind = Error::PortFailed;
         //: %1 is "Port 1 (/dev/ttyS0)" or "The serial device /dev/ttyS0"
-        m_error =
-            tr("%1 failed and was closed: %2").arg(portText(deviceName(m_portNumber)), reasonOf(*m_port));
+        m_error = tr("%1 failed and was closed: %2")
+                      .arg(portText(deviceName(m_portNumber)), reasonOf(*m_port));
         m_closeReason = m_error;
         takeArrivals();
         m_inputAfterClose = !m_input.isEmpty();
