@@ -22,6 +22,7 @@ private Q_SLOTS:
     void attemptWithoutAnswerTimesOut();
     void peerCloseAfterData();
     void closeAndReconnect();
+    void closeSendsWhatWasQueued();
 
 private:
     QTcpSocket *acceptPeer();
@@ -171,6 +172,32 @@ void TestTcpControl::closeAndReconnect()
     m_ws->close();
     QCOMPARE(m_ws->state(), TcpState::Closed);
     TRY_COMPARE(second->state(), QAbstractSocket::UnconnectedState);
+
+    // A connection that works after a failed one says no reason: the status's tooltip showed the
+    // old failure.
+    const testsupport::RefusingPort refusing;
+    QVERIFY(refusing.port() != 0);
+    m_ws->setRemotePort(refusing.port());
+    m_ws->connectToRouter();
+    TRY_COMPARE_WITH_TIMEOUT(m_ws->state(), TcpState::Error, 15000);
+    QVERIFY(!m_ws->lastError().isEmpty());
+    m_ws->setRemotePort(m_server->serverPort());
+    m_ws->connectToRouter();
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
+    QCOMPARE(m_ws->lastError(), QString());
+}
+
+void TestTcpControl::closeSendsWhatWasQueued()
+{
+    // A take clicked just before Close still goes: what is queued gets its chance to leave.
+    m_ws->connectToRouter();
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
+    QVERIFY(m_ws->send(".SVAB10,5\r"));
+    m_ws->close();
+    TRY_COMPARE(peer->bytesAvailable(), 10);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB10,5\r"));
 }
 
 QTEST_GUILESS_MAIN(TestTcpControl)
