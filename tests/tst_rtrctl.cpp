@@ -818,12 +818,16 @@ void TestRtrctl::watchShowsWhatComes()
         return shown();
     };
     hangUp.then = [&] { line.hangUp(); };
-    const Outcome serial = testsupport::runProgram(
-        QStringLiteral(RTRCTL_PROGRAM),
-        {QStringLiteral("--serial-device"), line.deviceName(), QStringLiteral("watch")}, hangUp);
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    const Outcome serial =
+        testsupport::runProgram(QStringLiteral(RTRCTL_PROGRAM),
+                                {QStringLiteral("--serial-device"), line.deviceName(),
+                                 QStringLiteral("--log"), log, QStringLiteral("watch")},
+                                hangUp);
     QCOMPARE(serial.code, 1);
     QVERIFY2(serial.error.contains(QStringLiteral("failed and was closed")),
              qPrintable(serial.error));
+    QVERIFY(testsupport::fileBytes(log).value_or(QByteArray()).contains("\tport failed\t"));
 }
 
 QTEST_GUILESS_MAIN(TestRtrctl)
