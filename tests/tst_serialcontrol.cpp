@@ -62,10 +62,23 @@ void TestSerialControl::opensWithItsSettings()
     QVERIFY(m_port->isOpen());
     QCOMPARE(m_port->error(), SerialControl::Error::None);
     QCOMPARE(m_port->findChild<QSerialPort *>()->baudRate(), 38400);
+    QVERIFY(m_port->send(".RS1\r"));
+    QByteArray line;
+    QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 5; }));
+    QCOMPARE(line, QByteArray(".RS1\r"));
+    m_peer->write("Camera 1\r\n");
+    TRY_COMPARE(m_port->inputCount(), 10);
+    QCOMPARE(m_port->takeInput(), std::optional<QByteArray>("Camera 1\r\n"));
+    m_port->close();
+    QVERIFY(!m_port->isOpen());
+    QVERIFY(!m_port->send("x"));
+    QCOMPARE(m_port->takeInput(), std::nullopt);
+
+#if !defined(Q_OS_WIN)
     // Every part of the settings reaches the port, not the rate alone. A pseudo-terminal takes
     // odd parity, 5 data bits and 2 stop bits (and applies only some of them); a port that
-    // refuses any of them fails the open instead.
-    m_port->close();
+    // refuses any of them fails the open instead. (Under Wine a COM port on a pseudo-terminal
+    // refuses every setting once 5 data bits were asked for, so this is left to POSIX.)
     settings.parity = SerialSettings::Parity::Odd;
     settings.dataBits = 5;
     settings.stopBits = SerialSettings::StopBits::Two;
@@ -78,20 +91,7 @@ void TestSerialControl::opensWithItsSettings()
     } else {
         QCOMPARE(m_port->error(), SerialControl::Error::SettingsRefused);
     }
-    settings = SerialSettings();
-    settings.baud = 38400;
-    QVERIFY2(m_port->open(settings), qPrintable(m_port->errorDescription()));
-    QVERIFY(m_port->send(".RS1\r"));
-    QByteArray line;
-    QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 5; }));
-    QCOMPARE(line, QByteArray(".RS1\r"));
-    m_peer->write("Camera 1\r\n");
-    TRY_COMPARE(m_port->inputCount(), 10);
-    QCOMPARE(m_port->takeInput(), std::optional<QByteArray>("Camera 1\r\n"));
-    m_port->close();
-    QVERIFY(!m_port->isOpen());
-    QVERIFY(!m_port->send("x"));
-    QCOMPARE(m_port->takeInput(), std::nullopt);
+#endif
 }
 
 void TestSerialControl::openFailures_data()
