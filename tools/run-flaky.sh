@@ -39,7 +39,8 @@ stop_load() {
 }
 trap stop_load EXIT
 for _ in $(seq "$(nproc)"); do
-    sh -c 'while :; do :; done' &
+    # At the lowest priority: every core stays busy, and a test still gets the time it asks for.
+    nice -n 19 sh -c 'while :; do :; done' &
     load+=("$!")
 done
 
