@@ -384,10 +384,13 @@ void TestRtrctl::serialTakesAreWrittenOut()
 
 namespace {
 
-// A router that ends each connection once it has read `after` commands (0: as soon as it is
-// made), by a close or a reset. It runs on a thread of its own that waits in accept and read, so
-// that the end never waits for the test's event loop: under load that came after rtrctl's pace,
-// and a "closes at once" router had taken the take.
+// A router that ends the one connection made to it once it has read `after` commands (0: as
+// soon as it is made), by a close or a reset. It runs on a thread of its own that waits in accept
+// and read, so that the end never waits for the test's event loop.
+//
+// rtrctl gives the router a pace after its last take; a loaded machine may run this thread later
+// than that. Such an end comes after rtrctl has ended, or after more takes than the router was to
+// hear, and proves nothing: late() says so, and the test tries again.
 class EndingRouter
 {
 public:
@@ -399,35 +402,54 @@ public:
             server.listen(QHostAddress::LocalHost);
             m_port = server.serverPort();
             listening.release();
-            while (!m_stop) {
-                if (!server.waitForNewConnection(20)) {
-                    continue;
+            // Once told to stop, a connection already made is still served: its end is late.
+            for (bool last = false; !server.waitForNewConnection(last ? 0 : 20);) {
+                if (last) {
+                    return;
                 }
-                std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
-                for (int heard = 0; heard < after && peer->waitForReadyRead(5000);) {
-                    heard += int(peer->readAll().count('\r'));
-                }
-                if (reset) {
-                    peer->abort();
-                } else {
-                    peer->close();
-                }
+                last = m_stop;
+            }
+            std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+            int heard = 0;
+            while (heard < after && peer->waitForReadyRead(5000)) {
+                heard += int(peer->readAll().count('\r'));
+            }
+            // What has come meanwhile, and whether rtrctl has already closed its end.
+            while (peer->waitForReadyRead(0)) {
+                heard += int(peer->readAll().count('\r'));
+            }
+            heard += int(peer->readAll().count('\r'));
+            m_late =
+                peer->state() != QAbstractSocket::ConnectedState || (after > 0 && heard > after);
+            if (reset) {
+                peer->abort();
+            } else {
+                peer->close();
             }
         }));
         m_thread->start();
         listening.acquire();
     }
-    ~EndingRouter()
+    ~EndingRouter() { wait(); }
+    EndingRouter(const EndingRouter &) = delete;
+    EndingRouter &operator=(const EndingRouter &) = delete;
+    quint16 port() const { return m_port; }
+    // Waits for the router to be done with its connection.
+    bool late()
+    {
+        wait();
+        return m_late;
+    }
+
+private:
+    void wait()
     {
         m_stop = true;
         m_thread->wait();
     }
-    EndingRouter(const EndingRouter &) = delete;
-    EndingRouter &operator=(const EndingRouter &) = delete;
-    quint16 port() const { return m_port; }
 
-private:
     std::atomic_bool m_stop{false};
+    bool m_late = false;
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
 };
@@ -459,12 +481,21 @@ void TestRtrctl::routerThatEndsTheLink()
     QFETCH(bool, reset);
     QFETCH(QByteArray, takes);
     QFETCH(QString, said);
-    EndingRouter router(after, reset);
-    const Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(router.port()),
-                                    QStringLiteral("takes"), QStringLiteral("-")},
-                                   takes);
-    QCOMPARE(outcome.code, 1);
-    QVERIFY2(outcome.error.contains(said), qPrintable(outcome.error));
+    // A router late every time is an rtrctl that does not wait for it.
+    constexpr int kTries = 5;
+    for (int tried = 1;; ++tried) {
+        EndingRouter router(after, reset);
+        const Outcome outcome = runCtl({QStringLiteral("--port"), QString::number(router.port()),
+                                        QStringLiteral("takes"), QStringLiteral("-")},
+                                       takes);
+        if (router.late()) {
+            QVERIFY2(tried < kTries, "rtrctl ended before the router could end the link, each try");
+            continue;
+        }
+        QCOMPARE(outcome.code, 1);
+        QVERIFY2(outcome.error.contains(said), qPrintable(outcome.error));
+        break;
+    }
 }
 
 void TestRtrctl::endsSayWhatWasDone_data()

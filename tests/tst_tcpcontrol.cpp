@@ -3,10 +3,12 @@
 #include "linksupport.h"
 #include "trywait.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 using testsupport::SilentListener;
 
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void failedAttemptsReadError();
     void attemptWithoutAnswerTimesOut();
     void peerCloseAfterData();
+    void checkFindsAnUntoldEnd();
     void closeAndReconnect();
     void closeSendsWhatWasQueued();
 
@@ -152,6 +155,41 @@ void TestTcpControl::peerCloseAfterData()
     QVERIFY(!m_ws->send("x"));
     testsupport::runDueEvents();
     QCOMPARE(m_ws->state(), TcpState::PeerClosing);
+}
+
+void TestTcpControl::checkFindsAnUntoldEnd()
+{
+    m_ws->connectToRouter();
+    QTcpSocket *peer = acceptPeer();
+    QVERIFY(peer);
+    TRY_COMPARE(m_ws->state(), TcpState::Connected);
+    QByteArray received;
+    QList<TcpState> statesAtArrival;
+    connect(m_ws.get(), &TcpControl::dataArrived, this, [&] {
+        statesAtArrival.append(m_ws->state());
+        received += m_ws->takeData();
+    });
+    QSignalSpy ended(m_ws.get(), &TcpControl::ended);
+    // On a connection that is up the check finds nothing, and leaves it up.
+    m_ws->checkEnded();
+    QCOMPARE(m_ws->state(), TcpState::Connected);
+    QVERIFY(m_ws->send("x"));
+    QVERIFY(ended.isEmpty());
+    peer->write("last words\r");
+    QVERIFY(peer->waitForBytesWritten(5000));
+    peer->abort();
+    // No event is run here: only the check can find the end.
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (ended.isEmpty() && !deadline.hasExpired()) {
+        m_ws->checkEnded();
+        QThread::yieldCurrentThread();
+    }
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(m_ws->state(), TcpState::PeerClosing);
+    QCOMPARE(received, QByteArray("last words\r"));
+    QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
+    m_ws->checkEnded();
+    QCOMPARE(ended.count(), 1);
 }
 
 void TestTcpControl::closeAndReconnect()

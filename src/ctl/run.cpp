@@ -68,6 +68,7 @@ CtlRun::CtlRun(const CtlOptions &options, SessionLog *log, QObject *parent)
     m_settle.setInterval(kRequestPace);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         tick(); // a serial reply that came meanwhile, for the log
+        checkLinkEnded();
         finish(CtlExit::Done);
     });
     m_writeBound.setSingleShot(true);
@@ -83,6 +84,7 @@ CtlRun::CtlRun(const CtlOptions &options, SessionLog *log, QObject *parent)
     m_answerWait.setSingleShot(true);
     connect(&m_answerWait, &QTimer::timeout, this, [this] {
         tick(); // the serial input that came
+        checkLinkEnded();
         finish(CtlExit::Done);
     });
     m_progress = options.command == CtlCommand::Names && RTR_ISATTY(RTR_FILENO(stderr));
@@ -387,6 +389,13 @@ void CtlRun::takesWritten()
     // A router that closes or resets at once may have taken nothing: the link must stay up a
     // pace after the last take, which also gives its reply time to come for the log.
     m_settle.start();
+}
+
+void CtlRun::checkLinkEnded()
+{
+    if (m_tcp) {
+        m_tcp->checkEnded();
+    }
 }
 
 void CtlRun::showProgress()

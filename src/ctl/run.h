@@ -45,6 +45,9 @@ private:
     // when the link takes none of them within the time-out.
     void whenWritten(std::function<void()> then);
     void takesWritten();
+    // Before a take or a command is said done: a TCP end the system has not told of yet ends
+    // the run as the end it is.
+    void checkLinkEnded();
     void finishNames();
     void namesWritten(qsizetype cameBack, bool waiting, const QString &error,
                       PathEntry left = PathEntry::Nothing);

@@ -2,6 +2,7 @@
 
 #include "core/linkstatus.h"
 
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -121,6 +122,18 @@ QByteArray TcpControl::takeData()
     return m_socket->readAll();
 }
 
+void TcpControl::checkEnded()
+{
+    // Each round reads what has come; an end shows once nothing is left before it. Bounded, so a
+    // peer that keeps sending cannot hold the caller.
+    constexpr int kRounds = 8;
+    const QScopedValueRollback checking(m_checking, true);
+    for (int round = 0;
+         round < kRounds && state() == TcpState::Connected && m_socket->waitForReadyRead(0);
+         ++round) {
+    }
+}
+
 void TcpControl::deliverPending()
 {
     if (m_socket->bytesAvailable() > 0) {
@@ -130,6 +143,9 @@ void TcpControl::deliverPending()
 
 void TcpControl::onError()
 {
+    if (m_checking && m_socket->error() == QAbstractSocket::SocketTimeoutError) {
+        return; // the check's wait found nothing: the connection is up
+    }
     m_connectTimer->stop();
     m_lastError = m_socket->errorString();
     // An ordinary close by the peer also arrives as RemoteHostClosedError: that is PeerClosing,

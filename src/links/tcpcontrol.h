@@ -39,6 +39,10 @@ public:
     QByteArray takeData();
     // What send() took that has not yet been handed to the system.
     qint64 bytesToWrite() const;
+    // Asks the system whether the peer has ended the connection: an end not yet told (Windows
+    // may not tell of a close that comes as the connection is made) ends it now, and ended()
+    // comes before this returns. What came meanwhile is delivered first.
+    void checkEnded();
     // Why the last attempt or connection ended, for a caller that wants to say more than "Error".
     QString lastError() const { return m_lastError; }
 
@@ -65,5 +69,6 @@ private:
     QString m_host;
     quint16 m_port = 0;
     Ended m_ended = Ended::No;
+    bool m_checking = false; // in checkEnded(), whose wait of no time "times out"
     QString m_lastError;
 };
