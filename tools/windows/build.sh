@@ -79,6 +79,7 @@ if [ "$package" = yes ]; then
              { print }' >msi-files.wxs &&
         wixl -a x64 -D Stage=stage -D Win64=yes -o "$msi" routerpanel.wxs msi-files.wxs)
     "$here/msi-same-version-upgrades.sh" "$build/$msi"
+    "$here/msi-add-to-path.sh" "$build/$msi"
     "$here/sign.sh" "$build/$msi"
     # For an administrator's deployment tool, beside the packages.
     (cd "$build" && sha256sum routerpanel-*-windows-x64.zip routerpanel-*-windows-x64-setup.exe \

@@ -183,8 +183,13 @@ echo "installer: ok (installed, files in Documents\\Router Panel, uninstalled by
 user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\RouterPanel'
 local_programs=$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')
 personal=$(wine winepath -u "$local_programs\Programs\Router Panel" | tr -d '\r')
-[ "$(status_of wine "$installer" /S /CurrentUser)" = 0 ] || fail "the per-user install failed"
+# With /AddToPath, on the user's own PATH (made when the user has none).
+user_path() { wine reg query 'HKCU\Environment' /v Path | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'; }
+wine reg delete 'HKCU\Environment' /v Path /f >/dev/null || true
+[ "$(status_of wine "$installer" /S /CurrentUser /AddToPath)" = 0 ] || fail "the per-user install failed"
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+[ "$(user_path)" = "$local_programs\Programs\Router Panel" ] ||
+    fail "the per-user /AddToPath made the user's PATH \"$(user_path)\""
 [ -f "$personal/rtrpanel.exe" ] || fail "the per-user install did not put the panel in $personal"
 # The marker that sends an installed copy's files to Documents, wherever it was installed.
 [ -f "$personal/installed-copy.txt" ] ||
@@ -197,7 +202,9 @@ wine "$personal/Uninstall.exe" /S
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 wait_while '[ -e "$personal/rtrpanel.exe" ]' 15 || fail "the per-user uninstall left the panel"
 ! wine reg query "$user_key" >/dev/null || fail "the per-user uninstall left its entry"
-echo "per-user installer: ok (installed under %LOCALAPPDATA%\Programs, entry under HKCU, removed)"
+[ -z "$(user_path)" ] || fail "the per-user uninstall left the user's PATH \"$(user_path)\""
+echo "per-user installer: ok (installed under %LOCALAPPDATA%\Programs, on the user's PATH, entry" \
+    "under HKCU, removed)"
 
 # The MSI, as deployment tools run it: per-machine under Program Files with its Start-menu entry
 # (Wine puts a per-machine entry in the user's menu), signed; a newer MSI replaces an older one
@@ -254,7 +261,62 @@ msiexec /x "$msi"
 [ ! -e "$program" ] && [ -z "$(entries)" ] || fail "the MSI's removal left the panel behind"
 ! find "$RTR_WINEPREFIX/drive_c" -path '*Start Menu/Programs/Router Panel*' | grep -q . ||
     fail "the MSI's removal left its Start-menu entry"
-echo "MSI: ok (signed, installed under Program Files, replaced an older one, removed cleanly)"
+echo "MSI: ok (${RTR_SIGN_CA:+signed, }installed under Program Files, replaced an older one, removed" \
+    "cleanly)"
+
+# On PATH when asked (/AddToPath, ADDTOPATH=1): the install folder after what was there, a PATH
+# longer than an NSIS string (1024 characters) kept whole; once, however often it is installed;
+# the removal takes off that entry and nothing else, and an entry the administrator made stays.
+env_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+machine_path() { wine reg query "$env_key" /v Path | tr -d '\r' | sed -n 's/.*REG_[A-Z_]*SZ *//p'; }
+set_path() { wine reg add "$env_key" /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null; }
+saved_path=$(machine_path)
+trap 'set_path "$saved_path"; rm -rf "$work"' EXIT
+long_path="$saved_path;C:\\Tools\\$(printf '%01100d' 0)"
+folder='C:\Program Files\Router Panel'
+set_path "$long_path"
+quiet_uninstall() {
+    [ "$(status_of wine "$program/Uninstall.exe" /S "_?=$folder")" = 0 ] || fail "the uninstall failed"
+    WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+}
+[ "$(status_of wine "$installer" /S)" = 0 ] || fail "the install failed"
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+[ "$(machine_path)" = "$long_path" ] || fail "the installer changed PATH unasked"
+for _ in 1 2; do
+    [ "$(status_of wine "$installer" /S /AddToPath)" = 0 ] || fail "the install with /AddToPath failed"
+    WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+    [ "$(machine_path)" = "$long_path;$folder" ] ||
+        fail "/AddToPath did not put the folder last on PATH, once: $(machine_path | tail -c 80)"
+done
+quiet_uninstall
+[ "$(machine_path)" = "$long_path" ] || fail "the uninstall left PATH as $(machine_path | tail -c 80)"
+set_path "$folder;$long_path"
+[ "$(status_of wine "$installer" /S /AddToPath)" = 0 ] || fail "the install with /AddToPath failed"
+WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+quiet_uninstall
+[ "$(machine_path)" = "$folder;$long_path" ] || fail "the uninstall took off the administrator's entry"
+set_path "$long_path"
+msiexec /i "$msi"
+[ "$(machine_path)" = "$long_path" ] || fail "the MSI changed PATH unasked"
+msiexec /x "$msi"
+msiexec_with() {
+    local status
+    status=$(status_of wine msiexec /i "$(wine winepath -w "$msi" | tr -d '\r')" "$1" /qn)
+    WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
+    [ "$status" = 0 ] || fail "msiexec /i $(basename "$msi") $1 ended with $status"
+}
+msiexec_with ADDTOPATH=1
+[ "$(machine_path)" = "$long_path;$folder\\" ] ||
+    fail "ADDTOPATH=1 did not put the folder last on PATH: $(machine_path | tail -c 80)"
+msiexec /x "$msi"
+# Wine's Windows Installer leaves the separator it added.
+case "$(machine_path)" in
+"$long_path" | "$long_path;") ;;
+*) fail "the MSI's removal left PATH as $(machine_path | tail -c 80)" ;;
+esac
+set_path "$saved_path"
+echo "PATH: ok (/AddToPath and ADDTOPATH=1 add the folder once, after a PATH of over 1024" \
+    "characters, and their removals take off only that)"
 
 # An upgrade or an uninstall over a running panel asks it to close, as its close button does; a
 # panel that does not close (a box of its own waits for an answer) stops either one with a
