@@ -5,11 +5,15 @@
 #include "panelsupport.h"
 #include "trywait.h"
 
+#include <QBackingStore>
+#include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+
+#include <cmath>
 
 using namespace testsupport;
 
@@ -20,6 +24,7 @@ private Q_SLOTS:
     void fittedSizes_data();
     void fittedSizes();
     void everyControlReachableOnASmallScreen();
+    void scrollingLeavesNothingBehind();
 };
 
 void TestFit::fittedSizes_data()
@@ -76,6 +81,52 @@ void TestFit::everyControlReachableOnASmallScreen()
     TRY_COMPARE(m_window->size(), design);
     TRY_VERIFY(!area->verticalScrollBar()->isVisible());
     QVERIFY(screens.last()->availableGeometry().contains(m_window->frameGeometry()));
+    closeWindow();
+}
+
+void TestFit::scrollingLeavesNothingBehind()
+{
+    // At 150 % the controls that paint their own background missed the device pixels their
+    // logical edges cut, and scrolling left there what had been before (in the Receive box, the
+    // last chunk's frame).
+    QScreen *const screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    if (scale == std::round(scale)) {
+        QSKIP("needs a screen at a fractional scale, as tests/screens/laptop-150.json has");
+    }
+    openWindow();
+    auto *area = get<QScrollArea>("formArea");
+    QScrollBar *const bar = area->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    get<QLabel>("lblRX")->setText(QStringLiteral("OK 10,5 VAB"));
+    get<QLabel>("lblRXHex")->setText(QStringLiteral("4F 4B 20 31 30 2C 35 20 56 41 42 0D 0A"));
+    // Scrolled by the backing store a few logical pixels at a time, painting only what each
+    // step exposes, as a wheel does.
+    for (int value = bar->maximum(); value >= bar->minimum(); value -= 3) {
+        bar->setValue(value);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->minimum());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    // What the screen shows: the window's backing store, as scrolling left it.
+    QPaintDevice *const store = m_window->backingStore()->paintDevice();
+    QCOMPARE(store->devType(), int(QInternal::Image));
+    const QImage shown = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
+    const QImage painted = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), painted.size());
+    auto *receive = get<QWidget>("Frame18");
+    const QRect box(receive->mapTo(m_window.get(), QPoint(0, 0)), receive->size());
+    const QRect device(QPoint(qCeil(box.left() * scale), qCeil(box.top() * scale)),
+                       QPoint(qFloor(box.right() * scale), qFloor(box.bottom() * scale)));
+    int differing = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            differing += shown.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QCOMPARE(differing, 0);
     closeWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/look.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace toolkit {
@@ -42,10 +44,39 @@ void Timer::setEnabled(bool enabled)
     }
 }
 
+namespace {
+
+bool paintsWhole(const QWidget *widget)
+{
+    // At a fractional scale (150 %) a widget's edge cuts device pixels that it does not paint:
+    // marked opaque, nothing else did either, and scrolling left there what had been before.
+    const qreal scale = widget->devicePixelRatioF();
+    return scale == std::floor(scale) &&
+           widget->style()->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0;
+}
+
+// Marks a widget again when it moves to a screen of another scale.
+class ScaleWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ScreenChangeInternal) {
+            auto *widget = static_cast<QWidget *>(watched);
+            widget->setAttribute(Qt::WA_OpaquePaintEvent, paintsWhole(widget));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void markOpaqueInClassicStyle(QWidget *widget)
 {
-    widget->setAttribute(Qt::WA_OpaquePaintEvent,
-                         widget->style()->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0);
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, paintsWhole(widget));
+    static ScaleWatch *const watch = new ScaleWatch(qApp);
+    widget->installEventFilter(watch); // once: a second install only moves it to the front
 }
 
 Button::Button(const QString &text, QWidget *parent) : QPushButton(text, parent)

@@ -37,7 +37,8 @@ public:
 
 // Marks a widget that the panel's classic style paints whole (every pixel of its rectangle: a
 // button, a text box) as opaque, so that a change beneath or beside it does not have it painted
-// again. In another style (-style on the command line) it may leave corners to what is behind.
+// again. In another style (-style on the command line) it may leave corners to what is behind;
+// at a fractional scale, edges: there it is not marked.
 void markOpaqueInClassicStyle(QWidget *widget);
 
 // A command button that Enter and Return press, as Space does, once per key press: a key held
