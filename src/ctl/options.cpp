@@ -124,6 +124,95 @@ std::variant<std::monostate, CtlStop> readLink(const QCommandLineParser &parser,
     return std::monostate{};
 }
 
+// A command's words after its name, and the options that go with it.
+struct CommandWords
+{
+    QStringList rest;
+    std::optional<QString> levels; // --levels
+    QString out;                   // --out
+};
+
+std::optional<CtlStop> readTake(const CommandWords &words, CtlOptions &options)
+{
+    QString why;
+    const std::optional<int> source = parseRouterNumber(words.rest[0], &why);
+    const std::optional<int> destination =
+        source ? parseRouterNumber(words.rest[1], &why) : std::nullopt;
+    const std::optional<LevelSet> chosen = !destination   ? std::nullopt
+                                           : words.levels ? parseLevels(*words.levels, &why)
+                                                          : kDefaultLevels;
+    if (!chosen) {
+        return badUsage(QStringLiteral("The take cannot be sent: %1.").arg(why));
+    }
+    options.routes.push_back({*source, *destination, *chosen});
+    return std::nullopt;
+}
+
+std::optional<CtlStop> readTakes(const CommandWords &words, CtlOptions &options)
+{
+    options.routesFile = words.rest[0];
+    return std::nullopt;
+}
+
+std::optional<CtlStop> readNames(const CommandWords &words, CtlOptions &options)
+{
+    const QStringList &rest = words.rest;
+    if (rest[0] == QLatin1String("sources")) {
+        options.kind = NamesDownload::Kind::Source;
+    } else if (rest[0] == QLatin1String("destinations")) {
+        options.kind = NamesDownload::Kind::Destination;
+    } else {
+        return badUsage(
+            QStringLiteral("names takes sources or destinations, not \"%1\".").arg(rest[0]));
+    }
+    QString why;
+    const std::optional<int> first = parseRouterNumber(rest[1], &why);
+    const std::optional<int> last = first ? parseRouterNumber(rest[2], &why) : std::nullopt;
+    if (!last) {
+        return badUsage(QStringLiteral("The names cannot be asked for: %1.").arg(why));
+    }
+    if (*last < *first) {
+        return badUsage(
+            QStringLiteral("The last number (%1) is below the first (%2).").arg(rest[2], rest[1]));
+    }
+    options.first = *first;
+    options.last = *last;
+    options.outFile = words.out;
+    return std::nullopt;
+}
+
+std::optional<CtlStop> readSend(const CommandWords &words, CtlOptions &options)
+{
+    const std::optional<QByteArray> bytes = logTextBytes(words.rest[0].toUtf8());
+    if (!bytes || bytes->isEmpty()) {
+        return badUsage(QStringLiteral("The text \"%1\" cannot be sent: give printable "
+                                       "characters and the escapes \\r, \\n, \\t, \\\\ and "
+                                       "\\xNN.")
+                            .arg(words.rest[0]));
+    }
+    options.text = *bytes;
+    return std::nullopt;
+}
+
+std::optional<CtlStop> readWatch(const CommandWords &, CtlOptions &)
+{
+    return std::nullopt;
+}
+
+struct CommandSpec
+{
+    const char *name;
+    CtlCommand command;
+    qsizetype arguments;
+    std::optional<CtlStop> (*read)(const CommandWords &words, CtlOptions &options);
+};
+
+constexpr CommandSpec kCommands[] = {
+    {"take", CtlCommand::Take, 2, readTake},    {"takes", CtlCommand::Takes, 1, readTakes},
+    {"names", CtlCommand::Names, 3, readNames}, {"send", CtlCommand::Send, 1, readSend},
+    {"watch", CtlCommand::Watch, 0, readWatch},
+};
+
 } // namespace
 
 QString ctlUsage()
@@ -210,88 +299,39 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     }
     const QString command = words.first();
     const QStringList rest = words.mid(1);
-    auto wrongCount = [&command] {
+    // Options that go with some commands only.
+    const std::pair<const QCommandLineOption *, std::initializer_list<const char *>> only[] = {
+        {&levels, {"take"}},
+        {&dryRun, {"take", "takes"}},
+        {&out, {"names"}},
+        {&numbered, {"names"}},
+        {&wait, {"send"}}};
+    for (const auto &[option, commands] : only) {
+        if (parser.isSet(*option) &&
+            std::none_of(commands.begin(), commands.end(), [&command](const char *allowed) {
+                return command == QLatin1String(allowed);
+            })) {
+            return badUsage(QStringLiteral("--levels goes with take, --dry-run with take and "
+                                           "takes, --out and --numbered with names, --wait with "
+                                           "send."));
+        }
+    }
+    const auto spec =
+        std::find_if(std::begin(kCommands), std::end(kCommands),
+                     [&command](const CommandSpec &c) { return command == QLatin1String(c.name); });
+    if (spec == std::end(kCommands)) {
+        return badUsage(QStringLiteral("\"%1\" is not a command.").arg(command));
+    }
+    if (rest.size() != spec->arguments) {
         return badUsage(
             QStringLiteral("\"%1\" was given the wrong number of arguments.").arg(command));
-    };
-    auto onlyWith = [&](const QCommandLineOption &option, const QString &allowed) {
-        return parser.isSet(option) && command != allowed;
-    };
-    if (onlyWith(levels, QStringLiteral("take")) || onlyWith(out, QStringLiteral("names")) ||
-        onlyWith(numbered, QStringLiteral("names")) || onlyWith(wait, QStringLiteral("send")) ||
-        (parser.isSet(dryRun) && command != QLatin1String("take") &&
-         command != QLatin1String("takes"))) {
-        return badUsage(QStringLiteral("--levels goes with take, --dry-run with take and takes, "
-                                       "--out and --numbered with names, --wait with send."));
     }
-    QString why;
-    if (command == QLatin1String("take")) {
-        if (rest.size() != 2) {
-            return wrongCount();
-        }
-        const std::optional<int> source = parseRouterNumber(rest[0], &why);
-        const std::optional<int> destination =
-            source ? parseRouterNumber(rest[1], &why) : std::nullopt;
-        const std::optional<LevelSet> chosen = !destination ? std::nullopt
-                                               : parser.isSet(levels)
-                                                   ? parseLevels(parser.value(levels), &why)
-                                                   : kDefaultLevels;
-        if (!chosen) {
-            return badUsage(QStringLiteral("The take cannot be sent: %1.").arg(why));
-        }
-        options.command = CtlCommand::Take;
-        options.routes.push_back({*source, *destination, *chosen});
-    } else if (command == QLatin1String("takes")) {
-        if (rest.size() != 1) {
-            return wrongCount();
-        }
-        options.command = CtlCommand::Takes;
-        options.routesFile = rest[0];
-    } else if (command == QLatin1String("names")) {
-        if (rest.size() != 3) {
-            return wrongCount();
-        }
-        if (rest[0] == QLatin1String("sources")) {
-            options.kind = NamesDownload::Kind::Source;
-        } else if (rest[0] == QLatin1String("destinations")) {
-            options.kind = NamesDownload::Kind::Destination;
-        } else {
-            return badUsage(
-                QStringLiteral("names takes sources or destinations, not \"%1\".").arg(rest[0]));
-        }
-        const std::optional<int> first = parseRouterNumber(rest[1], &why);
-        const std::optional<int> last = first ? parseRouterNumber(rest[2], &why) : std::nullopt;
-        if (!last) {
-            return badUsage(QStringLiteral("The names cannot be asked for: %1.").arg(why));
-        }
-        if (*last < *first) {
-            return badUsage(QStringLiteral("The last number (%1) is below the first (%2).")
-                                .arg(rest[2], rest[1]));
-        }
-        options.command = CtlCommand::Names;
-        options.first = *first;
-        options.last = *last;
-        options.outFile = parser.value(out);
-    } else if (command == QLatin1String("send")) {
-        if (rest.size() != 1) {
-            return wrongCount();
-        }
-        const std::optional<QByteArray> bytes = logTextBytes(rest[0].toUtf8());
-        if (!bytes || bytes->isEmpty()) {
-            return badUsage(QStringLiteral("The text \"%1\" cannot be sent: give printable "
-                                           "characters and the escapes \\r, \\n, \\t, \\\\ and "
-                                           "\\xNN.")
-                                .arg(rest[0]));
-        }
-        options.command = CtlCommand::Send;
-        options.text = *bytes;
-    } else if (command == QLatin1String("watch")) {
-        if (!rest.isEmpty()) {
-            return wrongCount();
-        }
-        options.command = CtlCommand::Watch;
-    } else {
-        return badUsage(QStringLiteral("\"%1\" is not a command.").arg(command));
+    options.command = spec->command;
+    const CommandWords given{
+        rest, parser.isSet(levels) ? std::optional(parser.value(levels)) : std::nullopt,
+        parser.value(out)};
+    if (std::optional<CtlStop> stop = spec->read(given, options)) {
+        return *stop;
     }
     return options;
 }
