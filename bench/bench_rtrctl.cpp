@@ -1,6 +1,7 @@
 // rtrctl's pace against a local router that answers at once: a 1024-name download (1025 ticks
-// of 100 ms, as the panel takes) and a file of 50 takes (one every 100 ms), from the first
-// request the router saw to the program's end, and the spacing of the requests.
+// of 100 ms, as the panel takes) and a file of 50 takes (one every 100 ms, and a pace after the
+// last), from the first request the router saw to the program's end, and the spacing of the
+// requests.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -109,8 +110,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i <= 50; ++i) {
         takes += QByteArray::number(i) + ' ' + QByteArray::number(51 - i) + '\n';
     }
-    // The takes end as the last is sent: no tick after it.
+    // The takes end a pace after the last is sent, which the link must stay up: one tick more.
     report("rtrctl, 50 takes from a file",
-           run({QStringLiteral("takes"), QStringLiteral("-")}, takes), 50, 50);
+           run({QStringLiteral("takes"), QStringLiteral("-")}, takes), 50, 51);
     return 0;
 }

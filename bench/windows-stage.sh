@@ -12,7 +12,7 @@ cores=0,1
 start=$(date +%s)
 (cd "$work/main" && export RTR_WINDOWS_CACHE="$work/cache" QT_QPA_PLATFORM=offscreen &&
     taskset -c "$cores" tools/windows/build.sh --package &&
-    taskset -c "$cores" tools/windows/check-packages.sh) >"$work/log" 2>&1 ||
+    taskset -c "$cores" tools/windows/check-packages-home.sh) >"$work/log" 2>&1 ||
     { tail -20 "$work/log" >&2; echo "| Windows stage of CI, 2 cores | failed | | over |"; exit 0; }
 seconds=$(($(date +%s) - start))
 verdict=ok
