@@ -6,10 +6,12 @@
 #include "trywait.h"
 
 #include <QBackingStore>
+#include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void fittedSizes();
     void everyControlReachableOnASmallScreen();
     void scrollingLeavesNothingBehind();
+    void focusMarkFollowsTheScale();
 };
 
 void TestFit::fittedSizes_data()
@@ -127,6 +130,45 @@ void TestFit::scrollingLeavesNothingBehind()
         }
     }
     QCOMPARE(differing, 0);
+    closeWindow();
+}
+
+void TestFit::focusMarkFollowsTheScale()
+{
+    // Regression: the dots of the mark were one device pixel at any scale, so that at 200 % a
+    // level box's mark was a hairline around its digit.
+    const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    if (scale != std::round(scale)) {
+        QSKIP("the dots are whole device pixels at a whole scale only");
+    }
+    openWindow();
+    auto *box = get<QCheckBox>("chkLevel(1)");
+    box->setFocus(Qt::TabFocusReason);
+    TRY_VERIFY(box->hasFocus());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect mark = box->style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, box);
+    const QImage shown = box->grab().toImage();
+    // Along the top of the mark, leaving its corners: runs of one colour, each as long as the
+    // scale, dark and light in turn.
+    const int y = int(mark.top() * scale);
+    QList<int> runs;
+    QRgb last = 0;
+    for (int x = int((mark.left() + 1) * scale); x < int(mark.right() * scale); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        if (runs.isEmpty() || pixel != last) {
+            runs.append(0);
+        }
+        ++runs.last();
+        last = pixel;
+    }
+    QVERIFY2(runs.size() >= 3, "no dotted mark");
+    runs.removeFirst(); // the first and the last may be cut by the corners
+    runs.removeLast();
+    for (int run : std::as_const(runs)) {
+        QCOMPARE(run, int(scale));
+    }
     closeWindow();
 }
 

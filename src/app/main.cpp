@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "app/frmrtr.h"
 #include "app/look.h"
+#include "app/toolkit.h"
 #include "core/sessionlog.h"
 #include "core/version.h"
 #include "links/commandline.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
     if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
         QApplication::setStyle(kPanelStyle);
     }
+    toolkit::scaleFocusMarks();
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     // Made before the window, so that it outlives it and logs until the end.
     std::unique_ptr<SessionLog> log;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
@@ -51,9 +52,51 @@ bool paintsWhole(const QWidget *widget)
     // At a fractional scale (150 %) a widget's edge cuts device pixels that it does not paint:
     // marked opaque, nothing else did either, and scrolling left there what had been before.
     const qreal scale = widget->devicePixelRatioF();
-    return scale == std::floor(scale) &&
-           widget->style()->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0;
+    return scale == std::floor(scale) && isPanelStyle(widget->style());
 }
+
+// The classic style with its focus mark drawn in dots of as many device pixels as the scale.
+class FocusMarkStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        if (element != PE_FrameFocusRect || !focus || scale <= 1) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // As the classic style draws it: shown once the keyboard has moved the focus, in the
+        // background's opposite colour, a one-pixel line of alternate dots on each side.
+        if (!(focus->state & State_KeyboardFocusChange) &&
+            !proxy()->styleHint(SH_UnderlineShortcut, option, widget)) {
+            return;
+        }
+        const QColor background = focus->backgroundColor.isValid() ? focus->backgroundColor
+                                                                   : painter->background().color();
+        const QColor dot(background.red() ^ 0xff, background.green() ^ 0xff,
+                         background.blue() ^ 0xff);
+        // Each dot a pixel of the window's own coordinates, which the scale enlarges.
+        const QRect r = focus->rect;
+        const auto place = [&](int x, int y) {
+            if ((x - r.left() + y - r.top()) % 2 == 0) {
+                painter->fillRect(x, y, 1, 1, dot);
+            }
+        };
+        for (int x = r.left(); x <= r.right(); ++x) {
+            place(x, r.top());
+            place(x, r.bottom());
+        }
+        for (int y = r.top() + 1; y < r.bottom(); ++y) {
+            place(r.left(), y);
+            place(r.right(), y);
+        }
+    }
+};
 
 // Marks a widget again when it moves to a screen of another scale.
 class ScaleWatch : public QObject
@@ -71,6 +114,21 @@ public:
 };
 
 } // namespace
+
+bool isPanelStyle(const QStyle *style)
+{
+    const auto *proxy = qobject_cast<const QProxyStyle *>(style);
+    const QStyle *own = proxy ? proxy->baseStyle() : style;
+    return own->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0;
+}
+
+void scaleFocusMarks()
+{
+    QStyle *const style = QApplication::style();
+    if (style->name().compare(kPanelStyle, Qt::CaseInsensitive) == 0) {
+        QApplication::setStyle(new FocusMarkStyle(kPanelStyle));
+    }
+}
 
 void markOpaqueInClassicStyle(QWidget *widget)
 {

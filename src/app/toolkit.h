@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSize>
+#include <QStyle>
 #include <QTimer>
 
 #include <functional>
@@ -34,6 +35,14 @@ public:
     Timer(std::chrono::milliseconds interval, bool enabled, QObject *parent);
     void setEnabled(bool enabled);
 };
+
+// Whether a style is the panel's classic one, on its own or under the focus marks' proxy.
+bool isPanelStyle(const QStyle *style);
+
+// Gives the application the classic style's focus marks at any scale, when the classic style is
+// its style: Qt draws their dots one device pixel wide, so that at 200 % a mark is half as thick
+// as at 100 %. Once is enough; called again, it changes nothing.
+void scaleFocusMarks();
 
 // Marks a widget that the panel's classic style paints whole (every pixel of its rectangle: a
 // button, a text box) as opaque, so that a change beneath or beside it does not have it painted

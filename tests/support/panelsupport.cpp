@@ -2,6 +2,7 @@
 
 #include "app/frmrtr.h"
 #include "app/look.h"
+#include "app/toolkit.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 
@@ -95,9 +96,10 @@ bool click(const QObject *window, const char *name)
 std::unique_ptr<frmRTR> openPanel(const QString &folder, const MonitorIntervals &intervals)
 {
     // In the style the panel sets in main(), which is what it is seen in.
-    if (QApplication::style()->name().compare(kPanelStyle, Qt::CaseInsensitive) != 0) {
+    if (!toolkit::isPanelStyle(QApplication::style())) {
         QApplication::setStyle(kPanelStyle);
     }
+    toolkit::scaleFocusMarks();
     auto window = std::make_unique<frmRTR>(folder);
     window->setMonitorIntervals(intervals);
     window->show();
