@@ -10,20 +10,62 @@
 namespace {
 
 // A whole number from lowest to highest, or the end of the program with the option's name.
-int integerOption(const QCommandLineParser &parser, const QCommandLineOption &option, int lowest,
-                  int highest)
+int integerOption(const QCommandLineParser &parser, const char *name, int lowest, int highest)
 {
+    const QString given = parser.value(QLatin1String(name));
     bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
+    const int value = given.toInt(&ok);
     if (!ok || value < lowest || value > highest) {
         usageError(QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
-                       .arg(option.names().constFirst())
+                       .arg(QLatin1String(name))
                        .arg(lowest)
                        .arg(highest)
-                       .arg(parser.value(option)));
+                       .arg(given));
     }
     return value;
 }
+
+// An option of the command line: a switch when it takes no value.
+struct OptionSpec
+{
+    const char *name;
+    const char *valueName;
+    QString help;
+    QString defaultValue = {};
+};
+
+// The options that take a whole number, in the order they are checked, and where each goes.
+struct NumberSpec
+{
+    const char *name;
+    int lowest;
+    int highest;
+    void (*set)(SimOptions &options, int value);
+};
+
+constexpr NumberSpec kNumbers[] = {
+    {"port", 0, 65535, [](SimOptions &o, int v) { o.port = quint16(v); }},
+    {"chunk", 1, 1 << 20, [](SimOptions &o, int v) { o.faults.chunk = v; }},
+    {"chunk-pause", 0, 60000, [](SimOptions &o, int v) { o.faults.chunkPauseMs = v; }},
+    {"delay", 0, 600000, [](SimOptions &o, int v) { o.faults.delayMs = v; }},
+    {"close-after", 1, 1 << 30, [](SimOptions &o, int v) { o.faults.closeAfter = v; }},
+    {"unread-timeout", 1, 3'600'000, [](SimOptions &o, int v) { o.unreadTimeoutMs = v; }},
+};
+
+// The same for the unasked traffic, read only with --noise-rate.
+struct NoiseNumberSpec
+{
+    const char *name;
+    int lowest;
+    int highest;
+    void (*set)(SimOptions::Noise &noise, int value);
+};
+
+constexpr NoiseNumberSpec kNoiseNumbers[] = {
+    {"noise-rate", 1, 1 << 30, [](SimOptions::Noise &n, int v) { n.bytesPerSecond = v; }},
+    {"noise-chunk", 1, 1 << 24, [](SimOptions::Noise &n, int v) { n.chunk = v; }},
+    {"noise-seconds", 1, 1 << 20, [](SimOptions::Noise &n, int v) { n.seconds = v; }},
+};
 
 } // namespace
 
@@ -49,79 +91,55 @@ SimOptions parseSimOptions(const QStringList &arguments)
         "panel; --serial opens a real device."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption address{QStringLiteral("address"),
-                                     QStringLiteral("Listen on <address> (default 127.0.0.1)."),
-                                     QStringLiteral("address"), QStringLiteral("127.0.0.1")};
-    const QCommandLineOption port{QStringLiteral("port"),
-                                  QStringLiteral("Listen on <port>; 0 takes a free one."),
-                                  QStringLiteral("port")};
-    const QCommandLineOption noTcp{QStringLiteral("no-tcp"),
-                                   QStringLiteral("Do not listen on TCP.")};
-    const QCommandLineOption pty{
-        QStringLiteral("pty"), QStringLiteral("Create a pseudo-terminal pair as the serial line.")};
-    const QCommandLineOption serial{QStringLiteral("serial"),
-                                    QStringLiteral("Open the serial <device>."),
-                                    QStringLiteral("device")};
-    const QCommandLineOption serialSettings{
-        QStringLiteral("serial-settings"),
-        QStringLiteral("Line settings for --serial (default %1).")
-            .arg(serialSettingsText(SerialSettings{})),
-        QStringLiteral("settings"), serialSettingsText(SerialSettings{})};
-    const QCommandLineOption sources{QStringLiteral("sources"),
-                                     QStringLiteral("Source names from <file>, one a line."),
-                                     QStringLiteral("file")};
-    const QCommandLineOption destinations{
-        QStringLiteral("destinations"),
-        QStringLiteral("Destination names from <file>, one a line."), QStringLiteral("file")};
-    const QCommandLineOption chunk{QStringLiteral("chunk"),
-                                   QStringLiteral("Fault: answer in pieces of <n> bytes."),
-                                   QStringLiteral("n")};
-    const QCommandLineOption chunkPause{QStringLiteral("chunk-pause"),
-                                        QStringLiteral("Fault: <ms> between pieces (default 20)."),
-                                        QStringLiteral("ms"), QStringLiteral("20")};
-    const QCommandLineOption delay{
-        QStringLiteral("delay"), QStringLiteral("Fault: answer <ms> late."), QStringLiteral("ms")};
-    const QCommandLineOption closeAfter{
-        QStringLiteral("close-after"),
-        QStringLiteral("Fault: close a connection after <n> commands."), QStringLiteral("n")};
-    const QCommandLineOption silent{QStringLiteral("silent"),
-                                    QStringLiteral("Fault: answer nothing.")};
-    const QCommandLineOption noiseRate{
-        QStringLiteral("noise-rate"),
-        QStringLiteral("Fault: send unasked traffic at <bytes> per second to every link, from the "
-                       "first connection on."),
-        QStringLiteral("bytes")};
-    const QCommandLineOption noiseChunk{
-        QStringLiteral("noise-chunk"),
-        QStringLiteral("Unasked traffic in pieces of <n> bytes (default 4096)."),
-        QStringLiteral("n"), QStringLiteral("4096")};
-    const QCommandLineOption noiseData{
-        QStringLiteral("noise-data"),
-        QStringLiteral("Unasked bytes, repeated, as hex (default \"NOISE\" CR LF); any byte, NUL, "
-                       "FF and markup included."),
-        QStringLiteral("hex"), QStringLiteral("4E4F4953450D0A")};
-    const QCommandLineOption noiseSeconds{
-        QStringLiteral("noise-seconds"),
-        QStringLiteral("Stop unasked traffic after <s> seconds (default: never)."),
-        QStringLiteral("s")};
-    const QCommandLineOption quiet{QStringLiteral("quiet"),
-                                   QStringLiteral("Do not print each command received.")};
-    const QCommandLineOption replay{
-        QStringLiteral("replay"),
-        QStringLiteral(
-            "Answer each command with what the panel's session log <file> recorded after "
-            "it, in turn; a command the log does not hold gets the usual answer."),
-        QStringLiteral("file")};
-    const QCommandLineOption unreadTimeout{
-        QStringLiteral("unread-timeout"),
-        QStringLiteral("Drop a client whose replies pile up unread when it takes none of them for "
-                       "<ms> (default %1).")
-            .arg(kStallMs),
-        QStringLiteral("ms"), QString::number(kStallMs)};
-    parser.addOptions({address,        port,         noTcp,        pty,       serial,
-                       serialSettings, sources,      destinations, chunk,     chunkPause,
-                       delay,          closeAfter,   silent,       noiseRate, noiseChunk,
-                       noiseData,      noiseSeconds, quiet,        replay,    unreadTimeout});
+    // In the order --help lists them.
+    const OptionSpec specs[] = {
+        {"address", "address", QStringLiteral("Listen on <address> (default 127.0.0.1)."),
+         QStringLiteral("127.0.0.1")},
+        {"port", "port", QStringLiteral("Listen on <port>; 0 takes a free one.")},
+        {"no-tcp", nullptr, QStringLiteral("Do not listen on TCP.")},
+        {"pty", nullptr, QStringLiteral("Create a pseudo-terminal pair as the serial line.")},
+        {"serial", "device", QStringLiteral("Open the serial <device>.")},
+        {"serial-settings", "settings",
+         QStringLiteral("Line settings for --serial (default %1).")
+             .arg(serialSettingsText(SerialSettings{})),
+         serialSettingsText(SerialSettings{})},
+        {"sources", "file", QStringLiteral("Source names from <file>, one a line.")},
+        {"destinations", "file", QStringLiteral("Destination names from <file>, one a line.")},
+        {"chunk", "n", QStringLiteral("Fault: answer in pieces of <n> bytes.")},
+        {"chunk-pause", "ms", QStringLiteral("Fault: <ms> between pieces (default 20)."),
+         QStringLiteral("20")},
+        {"delay", "ms", QStringLiteral("Fault: answer <ms> late.")},
+        {"close-after", "n", QStringLiteral("Fault: close a connection after <n> commands.")},
+        {"silent", nullptr, QStringLiteral("Fault: answer nothing.")},
+        {"noise-rate", "bytes",
+         QStringLiteral("Fault: send unasked traffic at <bytes> per second to every link, from "
+                        "the first connection on.")},
+        {"noise-chunk", "n",
+         QStringLiteral("Unasked traffic in pieces of <n> bytes (default 4096)."),
+         QStringLiteral("4096")},
+        {"noise-data", "hex",
+         QStringLiteral("Unasked bytes, repeated, as hex (default \"NOISE\" CR LF); any byte, "
+                        "NUL, FF and markup included."),
+         QStringLiteral("4E4F4953450D0A")},
+        {"noise-seconds", "s",
+         QStringLiteral("Stop unasked traffic after <s> seconds (default: never).")},
+        {"quiet", nullptr, QStringLiteral("Do not print each command received.")},
+        {"replay", "file",
+         QStringLiteral("Answer each command with what the panel's session log <file> recorded "
+                        "after it, in turn; a command the log does not hold gets the usual "
+                        "answer.")},
+        {"unread-timeout", "ms",
+         QStringLiteral("Drop a client whose replies pile up unread when it takes none of them "
+                        "for <ms> (default %1).")
+             .arg(kStallMs),
+         QString::number(kStallMs)},
+    };
+    for (const OptionSpec &spec : specs) {
+        parser.addOption(spec.valueName
+                             ? QCommandLineOption(QLatin1String(spec.name), spec.help,
+                                                  QLatin1String(spec.valueName), spec.defaultValue)
+                             : QCommandLineOption(QLatin1String(spec.name), spec.help));
+    }
     if (!parser.parse(arguments)) {
         usageError(parser.errorText());
     }
@@ -135,48 +153,43 @@ SimOptions parseSimOptions(const QStringList &arguments)
         usageError(QStringLiteral("Unexpected argument \"%1\".")
                        .arg(parser.positionalArguments().constFirst()));
     }
+    const auto isSet = [&parser](const char *name) { return parser.isSet(QLatin1String(name)); };
+    const auto value = [&parser](const char *name) { return parser.value(QLatin1String(name)); };
     SimOptions options;
-    options.address = QHostAddress(parser.value(address));
+    options.address = QHostAddress(value("address"));
     if (options.address.isNull()) {
-        usageError(QStringLiteral("--address takes an IP address, not \"%1\".")
-                       .arg(parser.value(address)));
+        usageError(
+            QStringLiteral("--address takes an IP address, not \"%1\".").arg(value("address")));
     }
-    if (parser.isSet(pty) && parser.isSet(serial)) {
+    if (isSet("pty") && isSet("serial")) {
         usageError(QStringLiteral("--pty and --serial cannot be used together."));
     }
-    if (parser.isSet(port)) {
-        options.port = static_cast<quint16>(integerOption(parser, port, 0, 65535));
+    options.tcp = !isSet("no-tcp");
+    options.pty = isSet("pty");
+    options.serialDevice = value("serial");
+    options.serialSettings = value("serial-settings");
+    options.sourcesFile = value("sources");
+    options.destinationsFile = value("destinations");
+    options.replayFile = value("replay");
+    options.faults.silent = isSet("silent");
+    options.quiet = isSet("quiet");
+    // An option with a default always has a value; one without only when it is given.
+    for (const NumberSpec &number : kNumbers) {
+        if (isSet(number.name) || !value(number.name).isEmpty()) {
+            number.set(options, integerOption(parser, number.name, number.lowest, number.highest));
+        }
     }
-    options.tcp = !parser.isSet(noTcp);
-    options.pty = parser.isSet(pty);
-    options.serialDevice = parser.value(serial);
-    options.serialSettings = parser.value(serialSettings);
-    options.sourcesFile = parser.value(sources);
-    options.destinationsFile = parser.value(destinations);
-    options.replayFile = parser.value(replay);
-    if (parser.isSet(chunk)) {
-        options.faults.chunk = integerOption(parser, chunk, 1, 1 << 20);
-    }
-    options.faults.chunkPauseMs = integerOption(parser, chunkPause, 0, 60000);
-    if (parser.isSet(delay)) {
-        options.faults.delayMs = integerOption(parser, delay, 0, 600000);
-    }
-    if (parser.isSet(closeAfter)) {
-        options.faults.closeAfter = integerOption(parser, closeAfter, 1, 1 << 30);
-    }
-    options.faults.silent = parser.isSet(silent);
-    options.quiet = parser.isSet(quiet);
-    options.unreadTimeoutMs = integerOption(parser, unreadTimeout, 1, 3'600'000);
-    if (parser.isSet(noiseRate)) {
+    if (isSet("noise-rate")) {
         SimOptions::Noise noise;
-        noise.pattern = QByteArray::fromHex(parser.value(noiseData).toLatin1());
+        noise.pattern = QByteArray::fromHex(value("noise-data").toLatin1());
         if (noise.pattern.isEmpty()) {
             usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF."));
         }
-        noise.bytesPerSecond = integerOption(parser, noiseRate, 1, 1 << 30);
-        noise.chunk = integerOption(parser, noiseChunk, 1, 1 << 24);
-        if (parser.isSet(noiseSeconds)) {
-            noise.seconds = integerOption(parser, noiseSeconds, 1, 1 << 20);
+        for (const NoiseNumberSpec &number : kNoiseNumbers) {
+            if (isSet(number.name) || !value(number.name).isEmpty()) {
+                number.set(noise,
+                           integerOption(parser, number.name, number.lowest, number.highest));
+            }
         }
         options.noise = noise;
     }
