@@ -10,6 +10,7 @@
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -31,104 +32,128 @@ constexpr int kListenBacklog = 1024;
 // The port the pseudo-terminal hint names: a USB adapter's, free on most machines.
 constexpr int kHintPort = 52;
 
-} // namespace
-
-void listenTcp(Simulator &sim, const QHostAddress &address, std::optional<quint16> port)
+// Listens on the port asked for, or on 23 when it may, else on a free one; ends the program
+// when it cannot.
+QTcpServer *listenOn(QObject *parent, const QHostAddress &address, std::optional<quint16> port)
 {
-    auto *server = new QTcpServer(&sim);
+    auto *server = new QTcpServer(parent);
     server->setListenBacklogSize(kListenBacklog);
-    bool listening = false;
     if (port) {
-        listening = server->listen(address, *port);
-        if (!listening) {
+        if (!server->listen(address, *port)) {
             runError(QStringLiteral("Cannot listen on %1:%2: %3.")
                          .arg(address.toString())
                          .arg(*port)
                          .arg(server->errorString()));
         }
-    } else {
-        listening = server->listen(address, kTelnetPort) || server->listen(address, 0);
-        if (!listening) {
-            runError(QStringLiteral("Cannot listen on %1: %2.")
-                         .arg(address.toString(), server->errorString()));
-        }
+    } else if (!server->listen(address, kTelnetPort) && !server->listen(address, 0)) {
+        runError(QStringLiteral("Cannot listen on %1: %2.")
+                     .arg(address.toString(), server->errorString()));
     }
     say(QStringLiteral("tcp: listening on %1:%2")
             .arg(address.toString())
             .arg(server->serverPort()));
-    // Out of descriptors, Qt retries a failed accept at once and without end, burning a core.
-    // Stop accepting when no descriptor is left and resume once one is free again: when a client
-    // leaves, or at the next look.
-    auto *resume = new QTimer(server);
-    resume->setInterval(kAcceptPauseMs);
-    auto tryResume = [server, resume] {
-        if (descriptorFree()) {
-            resume->stop();
-            server->setMaxPendingConnections(kPendingConnections);
-            server->resumeAccepting();
-        } else if (!resume->isActive()) {
-            resume->start();
-        }
-    };
-    QObject::connect(resume, &QTimer::timeout, server, tryResume);
-    auto pause = [server, resume, tryResume](const QString &why) {
-        if (!resume->isActive()) {
+    return server;
+}
+
+// Out of descriptors, Qt retries a failed accept at once and without end, burning a core. This
+// stops the server accepting when no descriptor is left and resumes once one is free again:
+// when a client leaves, or at the next look.
+class AcceptPause : public QObject
+{
+public:
+    explicit AcceptPause(QTcpServer *server)
+        : QObject(server), m_server(server), m_resume(new QTimer(this))
+    {
+        m_resume->setInterval(kAcceptPauseMs);
+        connect(m_resume, &QTimer::timeout, this, &AcceptPause::tryResume);
+    }
+
+    void pause(const QString &why)
+    {
+        if (!m_resume->isActive()) {
             say(QStringLiteral("tcp: cannot accept (%1); waiting").arg(why));
         }
-        // No pending place: the server's accept loop stops before its next accept, not at a failed
-        // one (which would use the descriptors kept in reserve).
-        server->setMaxPendingConnections(0);
-        server->pauseAccepting();
+        // No pending place: the server's accept loop stops before its next accept, not at a
+        // failed one (which would use the descriptors kept in reserve).
+        m_server->setMaxPendingConnections(0);
+        m_server->pauseAccepting();
         tryResume();
-    };
-    QObject::connect(
-        server, &QTcpServer::acceptError, server,
-        [server, pause](QAbstractSocket::SocketError) { pause(server->errorString()); });
+    }
+
+    void tryResume()
+    {
+        if (descriptorFree()) {
+            m_resume->stop();
+            m_server->setMaxPendingConnections(kPendingConnections);
+            m_server->resumeAccepting();
+        } else if (!m_resume->isActive()) {
+            m_resume->start();
+        }
+    }
+
+private:
+    QTcpServer *m_server;
+    QTimer *m_resume;
+};
+
+// One client: a session of the simulator that reads the socket and writes its replies to it,
+// dropped when it reads none of them past kMaxUnsent.
+void serve(Simulator &sim, QTcpSocket *socket, const QString &name, AcceptPause *accepting)
+{
+    // The outbox, and every reply still due in it, goes with the socket (closed()).
+    auto session = sim.open(
+        name,
+        [socket, name](const QByteArray &bytes) {
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                return;
+            }
+            socket->write(bytes);
+            if (socket->bytesToWrite() > kMaxUnsent) {
+                say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
+                        .arg(name)
+                        .arg(socket->bytesToWrite()));
+                socket->abort();
+            }
+        },
+        [socket] { socket->disconnectFromHost(); }, [socket] { return socket->bytesToWrite(); });
+    socket->setReadBufferSize(kSocketBuffer);
+    session->read = [socket](qint64 most) { return socket->read(most); };
+    session->waiting = [socket] { return socket->bytesAvailable(); };
+    session->drop = [socket] { socket->abort(); };
+    QObject::connect(socket, &QTcpSocket::readyRead, &sim,
+                     [&sim, session] { sim.onInputWaiting(session); });
+    // Replies taken: its input may be read again.
+    QObject::connect(socket, &QTcpSocket::bytesWritten, &sim,
+                     [&sim, session] { sim.onRepliesTaken(session); });
+    QObject::connect(socket, &QTcpSocket::disconnected, &sim, [&sim, accepting, socket, session] {
+        // What it sent before leaving is still read and shown.
+        sim.onReceived(*session, socket->readAll());
+        sim.onClosed(session);
+        // Its descriptor is free once the socket is gone.
+        QObject::connect(socket, &QObject::destroyed, accepting, &AcceptPause::tryResume);
+        socket->deleteLater();
+    });
+}
+
+} // namespace
+
+void listenTcp(Simulator &sim, const QHostAddress &address, std::optional<quint16> port)
+{
+    QTcpServer *const server = listenOn(&sim, address, port);
+    auto *const accepting = new AcceptPause(server);
+    QObject::connect(server, &QTcpServer::acceptError, accepting,
+                     [server, accepting](QAbstractSocket::SocketError) {
+                         accepting->pause(server->errorString());
+                     });
     auto counter = std::make_shared<int>(0);
-    QObject::connect(
-        server, &QTcpServer::newConnection, &sim, [&sim, server, pause, tryResume, counter] {
-            if (!descriptorFree()) {
-                pause(QString::fromLocal8Bit(std::strerror(EMFILE)));
-            }
-            while (QTcpSocket *socket = server->nextPendingConnection()) {
-                const QString name = QStringLiteral("tcp#%1").arg(++*counter);
-                // The outbox, and every reply still due in it, goes with the socket (closed()).
-                auto session = sim.open(
-                    name,
-                    [socket, name](const QByteArray &bytes) {
-                        if (socket->state() != QAbstractSocket::ConnectedState) {
-                            return;
-                        }
-                        socket->write(bytes);
-                        if (socket->bytesToWrite() > kMaxUnsent) {
-                            say(QStringLiteral("%1: reads nothing, %2 bytes unsent; dropped")
-                                    .arg(name)
-                                    .arg(socket->bytesToWrite()));
-                            socket->abort();
-                        }
-                    },
-                    [socket] { socket->disconnectFromHost(); },
-                    [socket] { return socket->bytesToWrite(); });
-                socket->setReadBufferSize(kSocketBuffer);
-                session->read = [socket](qint64 most) { return socket->read(most); };
-                session->waiting = [socket] { return socket->bytesAvailable(); };
-                session->drop = [socket] { socket->abort(); };
-                QObject::connect(socket, &QTcpSocket::readyRead, &sim,
-                                 [&sim, session] { sim.onInputWaiting(session); });
-                // Replies taken: its input may be read again.
-                QObject::connect(socket, &QTcpSocket::bytesWritten, &sim,
-                                 [&sim, session] { sim.onRepliesTaken(session); });
-                QObject::connect(socket, &QTcpSocket::disconnected, &sim,
-                                 [&sim, tryResume, socket, session] {
-                                     // What it sent before leaving is still read and shown.
-                                     sim.onReceived(*session, socket->readAll());
-                                     sim.onClosed(session);
-                                     // Its descriptor is free once the socket is gone.
-                                     QObject::connect(socket, &QObject::destroyed, &sim, tryResume);
-                                     socket->deleteLater();
-                                 });
-            }
-        });
+    QObject::connect(server, &QTcpServer::newConnection, &sim, [&sim, server, accepting, counter] {
+        if (!descriptorFree()) {
+            accepting->pause(QString::fromLocal8Bit(std::strerror(EMFILE)));
+        }
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            serve(sim, socket, QStringLiteral("tcp#%1").arg(++*counter), accepting);
+        }
+    });
 }
 
 void openSerial(Simulator &sim, const QString &device, const QString &settingsText)
