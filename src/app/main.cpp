@@ -14,6 +14,48 @@
 #include <cstdio>
 #include <variant>
 
+namespace {
+
+// Says the command line's answer and gives its exit code: on the console when there is one, else
+// (a shortcut started it, with nowhere to print) in a box, never nothing.
+int tell(const CommandLineExit &exit, bool console, int &argc, char **argv)
+{
+    if (!console) {
+        const auto show = [&exit] {
+            QMessageBox box(exit.code == kExitDone ? QMessageBox::Information
+                                                   : QMessageBox::Critical,
+                            exit.code == kExitDone ? QLatin1String(kWindowClass) : kErrorTitle,
+                            exit.text.trimmed());
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        };
+        if (qApp) {
+            show();
+        } else {
+            QApplication boxes(argc, argv);
+            show();
+        }
+        return exit.code;
+    }
+    // UTF-8 on every system: a path in any script stays whole (the 8-bit code page of Windows
+    // would make "??" of it).
+    const QString text = exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n';
+    std::fputs(text.toUtf8().constData(), exit.code == kExitDone ? stdout : stderr);
+    return exit.code;
+}
+
+// The panel's style, unless the toolkit was asked for another, with its focus marks at any scale.
+void chooseStyle(CommandLine &line, const QStringList &rawArguments)
+{
+    line.styleGiven = asksForStyle(rawArguments);
+    if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
+        QApplication::setStyle(kPanelStyle);
+    }
+    toolkit::scaleFocusMarks();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // --help and --version need no display: they are answered before the toolkit starts.
@@ -21,30 +63,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
     QCoreApplication::setApplicationVersion(QLatin1String(kVersionText));
     const bool console = attachToConsole();
-    auto finish = [console, &argc, argv](const CommandLineExit &exit) {
-        if (!console) {
-            // Started with nowhere to print (a shortcut): the answer in a box, never nothing.
-            const auto show = [&exit] {
-                QMessageBox box(exit.code == kExitDone ? QMessageBox::Information
-                                                       : QMessageBox::Critical,
-                                exit.code == kExitDone ? QLatin1String(kWindowClass) : kErrorTitle,
-                                exit.text.trimmed());
-                box.setTextFormat(Qt::PlainText);
-                box.exec();
-            };
-            if (qApp) {
-                show();
-            } else {
-                QApplication boxes(argc, argv);
-                show();
-            }
-            return exit.code;
-        }
-        // UTF-8 on every system: a path in any script stays whole (the 8-bit code page of Windows
-        // would make "??" of it).
-        const QString text = exit.text.endsWith(u'\n') ? exit.text : exit.text + u'\n';
-        std::fputs(text.toUtf8().constData(), exit.code == kExitDone ? stdout : stderr);
-        return exit.code;
+    const auto finish = [console, &argc, argv](const CommandLineExit &exit) {
+        return tell(exit, console, argc, argv);
     };
     if (const std::optional<CommandLineExit> exit = helpOrVersion(rawArguments)) {
         return finish(*exit);
@@ -61,12 +81,7 @@ int main(int argc, char *argv[])
     if (const QString refused = makeFilesFolder(line); !refused.isEmpty()) {
         return finish({kExitBadValue, refused});
     }
-    line.styleGiven = asksForStyle(rawArguments);
-    // The panel's style, unless the toolkit was asked for another.
-    if (!line.styleGiven && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) {
-        QApplication::setStyle(kPanelStyle);
-    }
-    toolkit::scaleFocusMarks();
+    chooseStyle(line, rawArguments);
     QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     // Made before the window, so that it outlives it and logs until the end.
     std::unique_ptr<SessionLog> log;
