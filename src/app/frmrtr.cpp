@@ -79,6 +79,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     fitToScreen();
 
     m_files = new FileWorker(this);
+    m_closeGuard = new CloseGuard(this, closeNeeds());
     m_tcp = new TcpControl(this);
     m_serial = new SerialControl(this);
     const MonitorIntervals design;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/closeguard.h"
 #include "app/controltable.h"
 #include "app/panelstate.h"
 #include "app/toolkit.h"
@@ -198,10 +199,9 @@ private:
     void onWaitingGivenUp(const std::vector<FileWorkResult> &given);
     void reportFileFailed(const QString &path, const QString &error);
     bool isNamesFile(const QString &path) const;
-    bool namesWait() const;
-    void askBeforeClosing();
+    QStringList waitingNames() const;
     bool downloadRuns() const;
-    void askBeforeClosingMidDownload();
+    CloseNeeds closeNeeds();
 
     PanelState m_state;
     QScrollArea *m_formArea;
@@ -215,12 +215,7 @@ private:
     FileWorker::Ticket m_listFilesTicket = 0;
     QStringList m_listFilePaths;
     QStringList m_waitingFiles;
-    // A close while names wait, or while a download runs, asks first; a close that goes ahead
-    // gives up what waits (names are kept beside their file) or the run (the old file stays):
-    // the window goes once that is done and told. An operator who chose to wait has the window
-    // close once nothing waits and no download runs.
-    enum class CloseStage { Open, Asking, WaitingForFiles, WaitingForDownload, GivingUp, GivenUp };
-    CloseStage m_closeStage = CloseStage::Open;
+    CloseGuard *m_closeGuard;
     SessionLog *m_log = nullptr;
     bool m_serialOpenLogged = false;
     TcpControl *m_tcp;

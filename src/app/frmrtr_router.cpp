@@ -106,9 +106,5 @@ void frmRTR::onNamesFileWritten(const Download &download)
     if (!report.sentence.isEmpty()) {
         reportUnasked(report.sentence);
     }
-    // The operator chose to wait for the names at a close: they are in place now.
-    if (m_closeStage == CloseStage::WaitingForDownload && !downloadRuns()) {
-        m_closeStage = CloseStage::Open;
-        close();
-    }
+    m_closeGuard->downloadEnded();
 }
