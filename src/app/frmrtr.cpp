@@ -80,6 +80,7 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
 
     m_files = new FileWorker(this);
     m_closeGuard = new CloseGuard(this, closeNeeds());
+    m_traffic = new TrafficDisplay({lblTX, lblTXHex, lblRX, lblRXHex, txtRX}, this);
     m_tcp = new TcpControl(this);
     m_serial = new SerialControl(this);
     const MonitorIntervals design;
@@ -115,11 +116,6 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(m_tcp, &TcpControl::connected, this,
             [this] { logEvent(LogEvent::Connected, {}, LogLink::Tcp); });
     connect(m_tcp, &TcpControl::ended, this, &frmRTR::onTcpEnded);
-    m_arrivalShow = new QTimer(this);
-    m_arrivalShow->setSingleShot(true);
-    m_arrivalShow->setTimerType(Qt::PreciseTimer);
-    connect(m_arrivalShow, &QTimer::timeout, this,
-            [this] { showReceived(std::exchange(m_arrivalDue, QByteArray())); });
     connect(cmdPort, &QPushButton::clicked, this, &frmRTR::onPortClicked);
     connect(cmdGet, &QPushButton::clicked, this, &frmRTR::onGetClicked);
     connect(cmdClear, &QPushButton::clicked, this, &frmRTR::onClearClicked);

@@ -4,6 +4,7 @@
 #include "app/controltable.h"
 #include "app/panelstate.h"
 #include "app/toolkit.h"
+#include "app/trafficdisplay.h"
 #include "core/commands.h"
 #include "core/namesdownload.h"
 #include "core/namesfilewriter.h"
@@ -118,20 +119,9 @@ private:
     void onConnectionModeClicked(int index);
     void applyConnectionMode();
 
-    // Send path and traffic display. sendCommand is false only when the link refused the bytes
+    // Send path. sendCommand is false only when the link refused the bytes
     // (a text of nothing but spaces is not sent, and that is no failure).
     bool sendCommand(const QByteArray &text);
-    void showTransmitted(const QByteArray &text);
-    void showReceived(const QByteArray &text);
-    // Unasked traffic is shown at most at a screen's rate: the last chunk of each interval, so that
-    // a trickling or flooding router does not lay out and repaint the labels more often than they
-    // can be seen. What the Receive area shows after each update is what showReceived would show.
-    void showArrival(const QByteArray &data);
-    // Blanks the received labels; an update still due reaches only the text box.
-    void clearReceivedLabels();
-    // Gives the traffic labels the names a screen reader reads, for what they show now: names are
-    // kept up only while one listens.
-    void nameShownTraffic();
     // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
     void keepReceived(const QByteArray &data);
     // An "Error" box for what the operator just did: modal to the window, it does not hold up
@@ -224,20 +214,7 @@ private:
     toolkit::Timer *timePort;
     toolkit::Timer *timeSrc;
     toolkit::Timer *timeDes;
-    // The text box holds a received chunk whole up to this, the most a classic text box holds:
-    // far more than any reply, and a bound on what a flood can make it hold.
-    static constexpr qsizetype kWholeChunkBound = 65535;
-    QTimer *m_arrivalShow;
-    QByteArray m_arrivalDue;
-    QElapsedTimer m_receivedShown;
-    // What the Transmit and Receive areas show, for a screen reader that starts listening.
-    QByteArray m_sentShown;
-    QByteArray m_receivedOnShow;
-    toolkit::ScreenReaderWatch m_screenReader{[this](bool listening) {
-        if (listening) {
-            nameShownTraffic();
-        }
-    }};
+    TrafficDisplay *m_traffic;
 
     // The I/O of each kind of names download; the run itself is m_names.
     struct Download

@@ -48,7 +48,7 @@ bool frmRTR::sendCommand(const QByteArray &text)
         return false;
     }
     logTraffic(LogLink::Chosen, LogDirection::Sent, text);
-    showTransmitted(text);
+    m_traffic->showSent(text);
     return true;
 }
 
@@ -186,7 +186,7 @@ void frmRTR::onTcpDataArrival()
     const QByteArray data = m_tcp->takeData();
     logTraffic(LogLink::Tcp, LogDirection::Received, data);
     keepReceived(data);
-    showArrival(data);
+    m_traffic->showArrival(data);
 }
 
 void frmRTR::onPortClicked()
@@ -264,11 +264,11 @@ void frmRTR::onGetClicked()
         reportError(tr("Nothing could be read: the serial port is not open."));
         return;
     }
-    showReceived(*input);
+    m_traffic->showReceived(*input);
 }
 
 void frmRTR::onClearClicked()
 {
     m_serial->clearInput();
-    clearReceivedLabels();
+    m_traffic->clearReceived();
 }

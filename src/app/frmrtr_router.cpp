@@ -35,7 +35,7 @@ void frmRTR::startDownload(Download &download)
     m_names.start(download.kind, download.startList->currentIndex());
     m_state.receiveBuffer.clear();
     m_serial->clearInput();
-    clearReceivedLabels();
+    m_traffic->clearReceived();
     download.timer->setEnabled(true);
     QWidget *const focused = focusWidget();
     cmdSrcDownload->setEnabled(false);
@@ -62,7 +62,7 @@ void frmRTR::tickDownload(Download &download)
             }
         } else if (!input->isEmpty()) {
             keepReceived(*input);
-            showReceived(*input);
+            m_traffic->showReceived(*input);
         }
     }
     const std::optional<QByteArray> request =

@@ -1,5 +1,4 @@
-// The window's Transmit and Receive areas, and the pace at which unasked traffic reaches them.
-#include "app/frmrtr.h"
+#include "app/trafficdisplay.h"
 
 #include "app/chunkbox.h"
 #include "app/visibletext.h"
@@ -62,53 +61,65 @@ QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole, b
 
 } // namespace
 
-void frmRTR::showTransmitted(const QByteArray &text)
+TrafficDisplay::TrafficDisplay(const Areas &areas, QObject *parent)
+    : QObject(parent), m_areas(areas), m_nextUpdate(new QTimer(this))
 {
-    m_sentShown = firstOf(text, kWholeChunkBound);
-    showTraffic(lblTX, lblTXHex, m_sentShown, m_screenReader.listening());
+    m_nextUpdate->setSingleShot(true);
+    m_nextUpdate->setTimerType(Qt::PreciseTimer);
+    connect(m_nextUpdate, &QTimer::timeout, this,
+            [this] { showReceived(std::exchange(m_dueChunk, QByteArray())); });
 }
 
-void frmRTR::showReceived(const QByteArray &text)
+void TrafficDisplay::showSent(const QByteArray &bytes)
 {
-    m_arrivalShow->stop();
-    m_arrivalDue.clear();
-    m_receivedOnShow = firstOf(text, kWholeChunkBound);
-    txtRX->setText(showTraffic(lblRX, lblRXHex, m_receivedOnShow, m_screenReader.listening()));
-    m_receivedShown.start();
+    m_sentChunk = firstOf(bytes, kWholeChunkBound);
+    showTraffic(m_areas.sentText, m_areas.sentHex, m_sentChunk, m_screenReader.listening());
 }
 
-void frmRTR::nameShownTraffic()
+void TrafficDisplay::showReceived(const QByteArray &bytes)
 {
-    nameTraffic(lblTX, lblTXHex, trafficText(m_sentShown), m_sentShown);
-    nameTraffic(lblRX, lblRXHex, trafficText(m_receivedOnShow), m_receivedOnShow);
+    m_nextUpdate->stop();
+    m_dueChunk.clear();
+    m_receivedChunk = firstOf(bytes, kWholeChunkBound);
+    m_areas.lastChunk->setText(showTraffic(m_areas.receivedText, m_areas.receivedHex,
+                                           m_receivedChunk, m_screenReader.listening()));
+    m_sinceReceivedShown.start();
 }
 
-void frmRTR::showArrival(const QByteArray &data)
+void TrafficDisplay::nameShown()
 {
-    if (m_arrivalShow->isActive()) {
-        m_arrivalDue = data;
+    nameTraffic(m_areas.sentText, m_areas.sentHex, trafficText(m_sentChunk), m_sentChunk);
+    nameTraffic(m_areas.receivedText, m_areas.receivedHex, trafficText(m_receivedChunk),
+                m_receivedChunk);
+}
+
+void TrafficDisplay::showArrival(const QByteArray &bytes)
+{
+    if (m_nextUpdate->isActive()) {
+        m_dueChunk = bytes;
         return;
     }
-    const qint64 since = m_receivedShown.isValid() ? m_receivedShown.elapsed() : kTrafficUpdateMs;
+    const qint64 since =
+        m_sinceReceivedShown.isValid() ? m_sinceReceivedShown.elapsed() : kTrafficUpdateMs;
     if (since >= kTrafficUpdateMs) {
-        showReceived(data);
+        showReceived(bytes);
         return;
     }
-    m_arrivalDue = data;
-    m_arrivalShow->start(int(kTrafficUpdateMs - since));
+    m_dueChunk = bytes;
+    m_nextUpdate->start(int(kTrafficUpdateMs - since));
 }
 
-void frmRTR::clearReceivedLabels()
+void TrafficDisplay::clearReceived()
 {
-    m_arrivalShow->stop();
+    m_nextUpdate->stop();
     // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
-    if (!m_arrivalDue.isNull()) {
-        txtRX->setText(
-            trafficText(firstOf(std::exchange(m_arrivalDue, QByteArray()), kWholeChunkBound)));
+    if (!m_dueChunk.isNull()) {
+        m_areas.lastChunk->setText(
+            trafficText(firstOf(std::exchange(m_dueChunk, QByteArray()), kWholeChunkBound)));
     }
-    m_receivedOnShow.clear();
-    lblRX->clear();
-    lblRX->setAccessibleName(QString());
-    lblRXHex->clear();
-    lblRXHex->setAccessibleName(QString());
+    m_receivedChunk.clear();
+    m_areas.receivedText->clear();
+    m_areas.receivedText->setAccessibleName(QString());
+    m_areas.receivedHex->clear();
+    m_areas.receivedHex->setAccessibleName(QString());
 }
