@@ -94,15 +94,11 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     timePort->setObjectName(QStringLiteral("timePort"));
     timeSrc->setObjectName(QStringLiteral("timeSrc"));
     timeDes->setObjectName(QStringLiteral("timeDes"));
-    m_sourceDownload = {
-        NamesDownload::Kind::Source,       timeSrc, cmbSrcStart, cmbSrcEnd, &m_state.sourceFile,
-        new NamesFileWriter(m_files, this)};
-    m_destinationDownload = {NamesDownload::Kind::Destination,
-                             timeDes,
-                             cmbDesStart,
-                             cmbDesEnd,
-                             &m_state.destinationFile,
-                             new NamesFileWriter(m_files, this)};
+    m_downloads = new NameDownloads({cmdSrcDownload, timeSrc, cmbSrcStart, cmbSrcEnd,
+                                     &m_state.sourceFile, new NamesFileWriter(m_files, this)},
+                                    {cmdDesDownload, timeDes, cmbDesStart, cmbDesEnd,
+                                     &m_state.destinationFile, new NamesFileWriter(m_files, this)},
+                                    m_state.receiveBuffer, downloadNeeds(), this);
 
     for (int index = 0; index < 2; ++index) {
         // toggled fires inside a write from code too, which the mode handler relies on.
@@ -122,15 +118,9 @@ frmRTR::frmRTR(const QString &filesFolder, QWidget *parent)
     connect(timePort, &QTimer::timeout, this, &frmRTR::onPortTick);
     connect(cmdTake, &QPushButton::clicked, this, &frmRTR::onTakeClicked);
     connect(cmdSrcDownload, &QPushButton::clicked, this,
-            [this] { startDownload(m_sourceDownload); });
+            [this] { startDownload(NamesDownload::Kind::Source); });
     connect(cmdDesDownload, &QPushButton::clicked, this,
-            [this] { startDownload(m_destinationDownload); });
-    connect(timeSrc, &QTimer::timeout, this, [this] { tickDownload(m_sourceDownload); });
-    connect(timeDes, &QTimer::timeout, this, [this] { tickDownload(m_destinationDownload); });
-    for (const Download *download : {&m_sourceDownload, &m_destinationDownload}) {
-        connect(download->writer, &NamesFileWriter::finished, this,
-                [this, download] { onNamesFileWritten(*download); });
-    }
+            [this] { startDownload(NamesDownload::Kind::Destination); });
     connect(cmdMakeRTR, &QPushButton::clicked, this, &frmRTR::onMakeClicked);
     connect(m_files, &FileWorker::finished, this, &frmRTR::onListFilesWritten);
     connect(m_files, &FileWorker::waitingFileEnded, this, &frmRTR::onWaitingFileEnded);
@@ -342,8 +332,7 @@ void frmRTR::enableRouterControls(bool enabled)
 {
     // One download at a time: the two runs share one counter and one receive buffer, so two at
     // once wrote each file with the other's names. The monitor's tick does not offer the other.
-    const bool downloading = m_names.running(NamesDownload::Kind::Source) ||
-                             m_names.running(NamesDownload::Kind::Destination);
+    const bool downloading = m_downloads->running();
     for (QWidget *widget : routerControlSet()) {
         const bool startsADownload = widget == cmdSrcDownload || widget == cmdDesDownload;
         widget->setEnabled(enabled && !(startsADownload && downloading));

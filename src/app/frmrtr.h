@@ -2,6 +2,7 @@
 
 #include "app/closeguard.h"
 #include "app/controltable.h"
+#include "app/namedownloads.h"
 #include "app/panelstate.h"
 #include "app/toolkit.h"
 #include "app/trafficdisplay.h"
@@ -84,8 +85,8 @@ public:
                 timePort,
                 timeSrc,
                 timeDes,
-                m_sourceDownload.writer,
-                m_destinationDownload.writer,
+                m_downloads->writer(NamesDownload::Kind::Source),
+                m_downloads->writer(NamesDownload::Kind::Destination),
                 &m_tables,
                 [this](bool enabled) { enableRouterControls(enabled); },
                 [this] { return validateAssignments(); }};
@@ -105,8 +106,6 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    struct Download;
-
     // The window at the design's size where the screen has room for it, else the form scrolled
     // within what the screen's available area holds, and within that area.
     void fitToScreen();
@@ -122,8 +121,6 @@ private:
     // Send path. sendCommand is false only when the link refused the bytes
     // (a text of nothing but spaces is not sent, and that is no failure).
     bool sendCommand(const QByteArray &text);
-    // Appends to the receive buffer, which is bounded; a run that loses data to the bound is told.
-    void keepReceived(const QByteArray &data);
     // An "Error" box for what the operator just did: modal to the window, it does not hold up
     // the timers; the same text is not shown twice at once.
     void reportError(const QString &text);
@@ -164,10 +161,8 @@ private:
 
     // Take and name downloads.
     void onTakeClicked();
-    void startDownload(Download &download);
-    void tickDownload(Download &download);
-    void finishDownload(Download &download);
-    void onNamesFileWritten(const Download &download);
+    void startDownload(NamesDownload::Kind kind);
+    NameDownloads::Needs downloadNeeds();
 
     // The session log, when there is one.
     // Each line names the link it is about: a link's own events and traffic name that link,
@@ -190,7 +185,6 @@ private:
     void reportFileFailed(const QString &path, const QString &error);
     bool isNamesFile(const QString &path) const;
     QStringList waitingNames() const;
-    bool downloadRuns() const;
     CloseNeeds closeNeeds();
 
     PanelState m_state;
@@ -216,21 +210,9 @@ private:
     toolkit::Timer *timeDes;
     TrafficDisplay *m_traffic;
 
-    // The I/O of each kind of names download; the run itself is m_names.
-    struct Download
-    {
-        NamesDownload::Kind kind;
-        toolkit::Timer *timer;
-        QComboBox *startList;
-        QComboBox *endList;
-        QString *file;
-        NamesFileWriter *writer;
-    };
     QPointer<QMessageBox> m_serialLossBox;
     QPointer<QMessageBox> m_report;
     QList<QPointer<QMessageBox>> m_openReports; // oldest first
     qint64 m_serialLossShown = 0;
-    NamesDownload m_names;
-    Download m_sourceDownload{};
-    Download m_destinationDownload{};
+    NameDownloads *m_downloads;
 };

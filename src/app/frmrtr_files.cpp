@@ -50,12 +50,6 @@ void frmRTR::onWaitingFileEnded(const QString &path, const QString &error)
     m_closeGuard->waitingEnded();
 }
 
-bool frmRTR::downloadRuns() const
-{
-    return m_names.running(NamesDownload::Kind::Source) ||
-           m_names.running(NamesDownload::Kind::Destination);
-}
-
 QStringList frmRTR::waitingNames() const
 {
     QStringList names;
@@ -70,19 +64,12 @@ QStringList frmRTR::waitingNames() const
 CloseNeeds frmRTR::closeNeeds()
 {
     return {
-        [this] { return downloadRuns(); },
+        [this] { return m_downloads->running(); },
         [this] { return waitingNames(); },
         [this] {
-            return !m_waitingFiles.isEmpty() || m_listFilesTicket != 0 ||
-                   m_sourceDownload.writer->busy() || m_destinationDownload.writer->busy();
+            return !m_waitingFiles.isEmpty() || m_listFilesTicket != 0 || m_downloads->writing();
         },
-        [this] {
-            timeSrc->setEnabled(false);
-            timeDes->setEnabled(false);
-            m_names.stop(NamesDownload::Kind::Source);
-            m_names.stop(NamesDownload::Kind::Destination);
-            logEvent(LogEvent::DownloadEnded, tr("stopped by the close; no file written"));
-        },
+        [this] { m_downloads->stop(); },
         [this] { m_files->giveUpWaiting(); },
     };
 }

@@ -185,7 +185,7 @@ void frmRTR::onTcpDataArrival()
 {
     const QByteArray data = m_tcp->takeData();
     logTraffic(LogLink::Tcp, LogDirection::Received, data);
-    keepReceived(data);
+    m_downloads->keep(data);
     m_traffic->showArrival(data);
 }
 

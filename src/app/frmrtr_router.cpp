@@ -1,4 +1,4 @@
-// The window's take and name-download handlers.
+// The window's take handler, and what its name downloads need of it.
 #include "app/frmrtr.h"
 
 #include "app/toolkit.h"
@@ -23,88 +23,28 @@ void frmRTR::onTakeClicked()
     }
 }
 
-void frmRTR::startDownload(Download &download)
+void frmRTR::startDownload(NamesDownload::Kind kind)
 {
-    // Every step is attempted; none of their failures stops the start. The names file from
-    // before stays until this run's file replaces it; the last run's, if it is still being
-    // written, is given up for this one.
-    download.writer->cancel();
-    logEvent(LogEvent::DownloadStarted,
-             downloadStartedDetail(download.kind, download.startList->currentIndex() + 1,
-                                   download.endList->currentIndex() + 1));
-    m_names.start(download.kind, download.startList->currentIndex());
-    m_state.receiveBuffer.clear();
-    m_serial->clearInput();
-    m_traffic->clearReceived();
-    download.timer->setEnabled(true);
     QWidget *const focused = focusWidget();
-    cmdSrcDownload->setEnabled(false);
-    cmdDesDownload->setEnabled(false);
+    m_downloads->start(kind);
     keepFocusFrom(focused);
 }
 
-void frmRTR::keepReceived(const QByteArray &data)
+NameDownloads::Needs frmRTR::downloadNeeds()
 {
-    if (m_state.receiveBuffer.append(data) && m_names.dataDropped()) {
-        reportUnasked(tr("The router sent more than the panel keeps during the download: the "
-                         "oldest data was dropped and is missing from the names file."));
-    }
-}
-
-void frmRTR::tickDownload(Download &download)
-{
-    if (!m_state.useTcp) {
-        if (const std::optional<QByteArray> input = readSerialInput(); !input) {
-            // Counts as nothing received; the run goes on.
-            if (m_names.readFailed(download.kind)) {
-                reportUnasked(tr("The download could not read from the serial port: it is not "
-                                 "open. The names that did not arrive are missing from the file."));
-            }
-        } else if (!input->isEmpty()) {
-            keepReceived(*input);
-            m_traffic->showReceived(*input);
-        }
-    }
-    const std::optional<QByteArray> request =
-        m_names.tick(download.kind, download.endList->currentIndex());
-    if (!request) {
-        finishDownload(download);
-    } else if (sendCommand(*request)) {
-        m_names.sent(download.kind);
-    } else if (m_names.sendFailed(download.kind)) {
-        reportUnasked(tr("The download could not send its requests: the router link is down. "
-                         "The names that were not requested are missing from the file."));
-    }
-}
-
-void frmRTR::finishDownload(Download &download)
-{
-    download.timer->setEnabled(false);
-    cmdSrcDownload->setEnabled(true);
-    cmdDesDownload->setEnabled(true);
-    download.writer->start(*download.file, m_state.receiveBuffer);
-}
-
-void frmRTR::onNamesFileWritten(const Download &download)
-{
-    const NamesFileWriter &written = *download.writer;
-    // A write of the path supersedes one that waited for it; with nothing to write, that one
-    // goes on waiting.
-    if (written.lines() > 0) {
-        m_waitingFiles.removeAll(written.path());
-    }
-    const DownloadReport report =
-        reportDownloadEnd({written.path(), m_names.requestsSent(download.kind), written.lines(),
-                           written.waiting(), written.error(), written.leftAtPath()});
-    logEvent(LogEvent::DownloadEnded, report.endedDetail);
-    if (report.fileEvent) {
-        logEvent(*report.fileEvent, report.fileDetail);
-    }
-    if (written.waiting() && !report.failed) {
-        reportWaiting(written.path());
-    }
-    if (!report.sentence.isEmpty()) {
-        reportUnasked(report.sentence);
-    }
-    m_closeGuard->downloadEnded();
+    return {
+        [this](const QByteArray &request) { return sendCommand(request); },
+        [this] { return !m_state.useTcp; },
+        [this] { return readSerialInput(); },
+        [this] {
+            m_serial->clearInput();
+            m_traffic->clearReceived();
+        },
+        [this](const QByteArray &bytes) { m_traffic->showReceived(bytes); },
+        [this](const QString &sentence) { reportUnasked(sentence); },
+        [this](LogEvent event, const QString &detail) { logEvent(event, detail); },
+        [this](const QString &path) { reportWaiting(path); },
+        [this](const QString &path) { m_waitingFiles.removeAll(path); },
+        [this] { m_closeGuard->downloadEnded(); },
+    };
 }
