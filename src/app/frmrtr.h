@@ -98,8 +98,7 @@ public:
     using FormControls::routerControlSet;
 
 protected:
-    // A close while files are still being written or wait for another program first gives up
-    // what waits and says so; the window then closes.
+    // Whether the window goes now is the close guard's to say (closeguard.h).
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
