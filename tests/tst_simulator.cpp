@@ -4,7 +4,10 @@
 #include "trywait.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -28,6 +31,10 @@ private Q_SLOTS:
     void takeRecordsCrosspoints();
     void badOptions_data();
     void badOptions();
+    void rangesReachTheirEnds();
+    void aPortInUseIsTold();
+    void filesTheCommandLineNames();
+    void piecesComeWithTheirPause();
     void namesFileRefused_data();
     void namesFileRefused();
     void replayAnswersInTurn();
@@ -159,6 +166,12 @@ void TestSimulator::badOptions_data()
         << QStringList{QStringLiteral("--pty"), QStringLiteral("--serial"),
                        QStringLiteral("/dev/x")}
         << QStringLiteral("together");
+    QTest::newRow("port past its range")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("65536")}
+        << QStringLiteral("--port takes a whole number from 0 to 65535, not \"65536\".");
+    QTest::newRow("chunk below its range")
+        << QStringList{QStringLiteral("--chunk"), QStringLiteral("0")}
+        << QStringLiteral("--chunk takes a whole number from 1 to 1048576, not \"0\".");
     QTest::newRow("bad noise data")
         << QStringList{QStringLiteral("--noise-rate"), QStringLiteral("10"),
                        QStringLiteral("--noise-data"), QStringLiteral("zz")}
@@ -176,6 +189,89 @@ void TestSimulator::badOptions()
     QCOMPARE(simulator.exitCode(), 2);
     const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
     QVERIFY2(error.contains(complaint), qPrintable(error));
+}
+
+namespace {
+
+// One command to the simulator over TCP and its whole reply, up to CR LF.
+QByteArray ask(quint16 port, const QByteArray &command)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) {
+        return {};
+    }
+    socket.write(command);
+    QByteArray reply;
+    while (!reply.endsWith("\r\n") && socket.waitForReadyRead(5000)) {
+        reply += socket.readAll();
+    }
+    return reply;
+}
+
+} // namespace
+
+void TestSimulator::rangesReachTheirEnds()
+{
+    // Each range's last value is taken.
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--chunk"), QStringLiteral("1048576"),
+                             QStringLiteral("--close-after"), QStringLiteral("1073741824"),
+                             QStringLiteral("--unread-timeout"), QStringLiteral("3600000")}));
+    QCOMPARE(ask(simulator.port(), ".RS1\r"), QByteArray("Camera 1\r\n"));
+}
+
+void TestSimulator::aPortInUseIsTold()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    QProcess simulator;
+    simulator.start(QStringLiteral(RTRSIM_PROGRAM),
+                    {QStringLiteral("--port"), QString::number(holder.serverPort())});
+    QVERIFY(simulator.waitForFinished(5000));
+    QCOMPARE(simulator.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(simulator.readAllStandardError());
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Cannot listen on 127.0.0.1:%1: ").arg(holder.serverPort())),
+             qPrintable(error));
+}
+
+void TestSimulator::filesTheCommandLineNames()
+{
+    // Names files end their last line or not; a replay answers what its log recorded.
+    QTemporaryDir dir;
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+                   ? file.fileName()
+                   : QString();
+    };
+    const QString sources = write("sources.txt", "Studio A\r\nStudio B\r\n");
+    const QString destinations = write("destinations.txt", "Air\nPreview");
+    const QString replay = write(
+        "replay.log", "2026-12-25 10:00:00.100\ttcp 127.0.0.1:23\tsent\t.RD9\\r\t\n"
+                      "2026-12-25 10:00:00.105\ttcp 127.0.0.1:23\treceived\tLogged\\r\\n\t\n");
+    QVERIFY(!sources.isEmpty() && !destinations.isEmpty() && !replay.isEmpty());
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--sources"), sources, QStringLiteral("--destinations"),
+                             destinations, QStringLiteral("--replay"), replay}));
+    QCOMPARE(ask(simulator.port(), ".RS2\r"), QByteArray("Studio B\r\n"));
+    // Past the file's names: the usual ones, not an empty name from its last line end.
+    QCOMPARE(ask(simulator.port(), ".RS3\r"), QByteArray("Camera 3\r\n"));
+    QCOMPARE(ask(simulator.port(), ".RD2\r"), QByteArray("Preview\r\n"));
+    QCOMPARE(ask(simulator.port(), ".RD9\r"), QByteArray("Logged\r\n"));
+}
+
+void TestSimulator::piecesComeWithTheirPause()
+{
+    // "Camera 1\r\n" in pieces of 4 bytes: three pieces, two pauses between them.
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--chunk"), QStringLiteral("4"),
+                             QStringLiteral("--chunk-pause"), QStringLiteral("50")}));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ask(simulator.port(), ".RS1\r"), QByteArray("Camera 1\r\n"));
+    QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSimulator::namesFileRefused_data()
