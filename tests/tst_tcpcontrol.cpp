@@ -22,8 +22,8 @@ private Q_SLOTS:
     void failedAttemptsReadError_data();
     void failedAttemptsReadError();
     void attemptWithoutAnswerTimesOut();
+    void peerCloseAfterData_data();
     void peerCloseAfterData();
-    void checkFindsAnUntoldEnd();
     void closeAndReconnect();
     void closeSendsWhatWasQueued();
 
@@ -134,35 +134,22 @@ void TestTcpControl::attemptWithoutAnswerTimesOut()
     QCOMPARE(m_ws->lastError(), QStringLiteral("Connection timed out"));
 }
 
-void TestTcpControl::peerCloseAfterData()
+void TestTcpControl::peerCloseAfterData_data()
 {
-    m_ws->connectToRouter();
-    QTcpSocket *peer = acceptPeer();
-    QVERIFY(peer);
-    TRY_COMPARE(m_ws->state(), TcpState::Connected);
-
-    QByteArray received;
-    QList<TcpState> statesAtArrival;
-    connect(m_ws.get(), &TcpControl::dataArrived, this, [&] {
-        statesAtArrival.append(m_ws->state());
-        received += m_ws->takeData();
-    });
-    peer->write("last words\r");
-    peer->disconnectFromHost();
-    TRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
-    QCOMPARE(received, QByteArray("last words\r"));
-    QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
-    QVERIFY(!m_ws->send("x"));
-    testsupport::runDueEvents();
-    QCOMPARE(m_ws->state(), TcpState::PeerClosing);
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("told by the system") << false;
+    // Windows may not tell of a close that comes as the connection is made.
+    QTest::newRow("found by the check, no event run") << true;
 }
 
-void TestTcpControl::checkFindsAnUntoldEnd()
+void TestTcpControl::peerCloseAfterData()
 {
+    QFETCH(bool, checked);
     m_ws->connectToRouter();
     QTcpSocket *peer = acceptPeer();
     QVERIFY(peer);
     TRY_COMPARE(m_ws->state(), TcpState::Connected);
+
     QByteArray received;
     QList<TcpState> statesAtArrival;
     connect(m_ws.get(), &TcpControl::dataArrived, this, [&] {
@@ -170,25 +157,30 @@ void TestTcpControl::checkFindsAnUntoldEnd()
         received += m_ws->takeData();
     });
     QSignalSpy ended(m_ws.get(), &TcpControl::ended);
-    // On a connection that is up the check finds nothing, and leaves it up.
-    m_ws->checkEnded();
-    QCOMPARE(m_ws->state(), TcpState::Connected);
-    QVERIFY(m_ws->send("x"));
-    QVERIFY(ended.isEmpty());
     peer->write("last words\r");
-    QVERIFY(peer->waitForBytesWritten(5000));
-    peer->abort();
-    // No event is run here: only the check can find the end.
-    QDeadlineTimer deadline(std::chrono::seconds(10));
-    while (ended.isEmpty() && !deadline.hasExpired()) {
+    if (checked) {
+        // On a connection that is up the check finds nothing, and leaves it up.
         m_ws->checkEnded();
-        QThread::yieldCurrentThread();
+        QCOMPARE(m_ws->state(), TcpState::Connected);
+        QVERIFY(m_ws->send("x"));
+        QVERIFY(peer->waitForBytesWritten(5000));
+        peer->abort();
+        QDeadlineTimer deadline(std::chrono::seconds(10));
+        while (ended.isEmpty() && !deadline.hasExpired()) {
+            m_ws->checkEnded();
+            QThread::yieldCurrentThread();
+        }
+        QCOMPARE(ended.count(), 1);
+    } else {
+        peer->disconnectFromHost();
     }
-    QCOMPARE(ended.count(), 1);
-    QCOMPARE(m_ws->state(), TcpState::PeerClosing);
+    TRY_COMPARE(m_ws->state(), TcpState::PeerClosing);
     QCOMPARE(received, QByteArray("last words\r"));
     QVERIFY(!statesAtArrival.contains(TcpState::PeerClosing));
+    QVERIFY(!m_ws->send("x"));
     m_ws->checkEnded();
+    testsupport::runDueEvents();
+    QCOMPARE(m_ws->state(), TcpState::PeerClosing);
     QCOMPARE(ended.count(), 1);
 }
 
