@@ -138,7 +138,7 @@ void TestTcpControl::peerCloseAfterData_data()
 {
     QTest::addColumn<bool>("checked");
     QTest::newRow("told by the system") << false;
-    // Windows may not tell of a close that comes as the connection is made.
+    // Under Wine a close that came as the connection was made was never told.
     QTest::newRow("found by the check, no event run") << true;
 }
 

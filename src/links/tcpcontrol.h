@@ -39,9 +39,9 @@ public:
     QByteArray takeData();
     // What send() took that has not yet been handed to the system.
     qint64 bytesToWrite() const;
-    // Asks the system whether the peer has ended the connection: an end not yet told (Windows
-    // may not tell of a close that comes as the connection is made) ends it now, and ended()
-    // comes before this returns. What came meanwhile is delivered first.
+    // Asks the system whether the peer has ended the connection: an end not yet told (under
+    // Wine, a close that came as the connection was made was never told) ends it now, and
+    // ended() comes before this returns. What came meanwhile is delivered first.
     void checkEnded();
     // Why the last attempt or connection ended, for a caller that wants to say more than "Error".
     QString lastError() const { return m_lastError; }
