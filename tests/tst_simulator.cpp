@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void badOptions_data();
     void badOptions();
     void rangesReachTheirEnds();
+    void helpAndVersion();
+    void listensOn23OrAFreePort();
     void aPortInUseIsTold();
     void filesTheCommandLineNames();
     void piecesComeWithTheirPause();
@@ -96,6 +99,7 @@ void TestSimulator::printedCommandsAreEscaped_data()
     QTest::newRow("high bytes") << QByteArray("\x80\xFF")
                                 << QStringLiteral("\"\\x80\\xff\"  80 FF");
     QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("\"a\\x5cb\"  61 5C 62");
+    QTest::newRow("spaces") << QByteArray("a b") << QStringLiteral("\"a b\"  61 20 62");
     QTest::newRow("controls") << QByteArray("\t\0\n", 3)
                               << QStringLiteral("\"\\x09\\x00\\n\"  09 00 0A");
 }
@@ -121,6 +125,23 @@ void TestSimulator::answers_data()
     QTest::newRow("source 0") << QByteArray(".RS0\r") << QByteArray("ERROR no such port 0\r\n");
     QTest::newRow("bad take") << QByteArray(".SV10\r") << QByteArray("ERROR bad take V10\r\n");
     QTest::newRow("unknown") << QByteArray("hello\r") << QByteArray("ERROR unknown command\r\n");
+    // The ends of a take's ranges, and numbers with a sign, which no router number has.
+    QTest::newRow("take at the first ports")
+        << QByteArray(".SV1,1\r") << QByteArray("OK 1,1 V\r\n");
+    QTest::newRow("take at the last ports")
+        << QByteArray(".SV1024,1024\r") << QByteArray("OK 1024,1024 V\r\n");
+    QTest::newRow("destination 0")
+        << QByteArray(".SV0,5\r") << QByteArray("ERROR bad take V0,5\r\n");
+    QTest::newRow("destination 1025")
+        << QByteArray(".SV1025,5\r") << QByteArray("ERROR bad take V1025,5\r\n");
+    QTest::newRow("source 0 in a take")
+        << QByteArray(".SV10,0\r") << QByteArray("ERROR bad take V10,0\r\n");
+    QTest::newRow("source 1025") << QByteArray(".SV10,1025\r")
+                                 << QByteArray("ERROR bad take V10,1025\r\n");
+    QTest::newRow("a plus sign") << QByteArray(".SV+10,5\r")
+                                 << QByteArray("ERROR bad take V+10,5\r\n");
+    QTest::newRow("a minus sign") << QByteArray(".SV10,-5\r")
+                                  << QByteArray("ERROR bad take V10,-5\r\n");
     QTest::newRow("cut for its length")
         << QByteArray(CommandReader::kMaxCommand, 'x') << QByteArray("ERROR command too long\r\n");
 }
@@ -219,6 +240,39 @@ void TestSimulator::rangesReachTheirEnds()
                              QStringLiteral("--close-after"), QStringLiteral("1073741824"),
                              QStringLiteral("--unread-timeout"), QStringLiteral("3600000")}));
     QCOMPARE(ask(simulator.port(), ".RS1\r"), QByteArray("Camera 1\r\n"));
+}
+
+void TestSimulator::helpAndVersion()
+{
+    for (const QString &option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        QProcess simulator;
+        simulator.start(QStringLiteral(RTRSIM_PROGRAM), {option});
+        QVERIFY2(simulator.waitForFinished(5000), qPrintable(option));
+        QCOMPARE(simulator.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(simulator.readAllStandardOutput());
+        QVERIFY2(said.contains(option == QLatin1String("--help")
+                                   ? QStringLiteral("A simulated router for the control panel.")
+                                   : QStringLiteral("rtrsim %1").arg(QLatin1String(RTR_VERSION))),
+                 qPrintable(said));
+    }
+}
+
+void TestSimulator::listensOn23OrAFreePort()
+{
+    // Without --port: 23 when it may bind it, else a free port, and it says which.
+    QProcess simulator;
+    simulator.setProcessChannelMode(QProcess::MergedChannels);
+    simulator.start(QStringLiteral(RTRSIM_PROGRAM), {QStringLiteral("--quiet")});
+    static const QRegularExpression kListening(
+        QStringLiteral("tcp: listening on 127.0.0.1:(\\d+)"));
+    QString said;
+    QRegularExpressionMatch listening;
+    TRY_VERIFY((said += QString::fromLocal8Bit(simulator.readAll()),
+                listening = kListening.match(said), listening.hasMatch()));
+    const auto port = quint16(listening.captured(1).toUInt());
+    QCOMPARE(ask(port, ".RS1\r"), QByteArray("Camera 1\r\n"));
+    simulator.kill();
+    simulator.waitForFinished();
 }
 
 void TestSimulator::aPortInUseIsTold()
