@@ -456,8 +456,8 @@ QTcpSocket *client(quint16 port, QObject *parent)
 
 void TestSimulator::printsWhatItReceives()
 {
-    // What a developer watches the simulator for: each command, as text and hex, and each
-    // crosspoint it changes.
+    // What a developer watches the simulator for: each link's coming and going, each command,
+    // as text and hex, and each crosspoint it changes.
     SimulatorProcess sim(QStringLiteral(RTRSIM_PROGRAM));
     QVERIFY(sim.start({}));
     QObject owner;
@@ -465,9 +465,12 @@ void TestSimulator::printsWhatItReceives()
     panel->write(".SVA10,5\r");
     TRY_VERIFY(panel->bytesAvailable() > 0);
     // Its lines come through a pipe of their own, which may reach the test after the reply.
+    TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#1: connected")));
     TRY_VERIFY(
         sim.output().contains(QStringLiteral(" <- \".SVA10,5\\r\"  2E 53 56 41 31 30 2C 35 0D")));
     TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5")));
+    panel->disconnectFromHost();
+    TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#1: closed")));
 }
 
 void TestSimulator::abusiveClientsDoNotStallOthers()
