@@ -37,7 +37,10 @@ private Q_SLOTS:
     void listensOn23OrAFreePort();
     void aPortInUseIsTold();
     void filesTheCommandLineNames();
-    void piecesComeWithTheirPause();
+    void faultsTakeTheirTime_data();
+    void faultsTakeTheirTime();
+    void closesAfterItsCommands();
+    void namesFileOfTheBoundIsRead();
     void namesFileRefused_data();
     void namesFileRefused();
     void replayAnswersInTurn();
@@ -61,6 +64,11 @@ void TestSimulator::commandsAcrossReads_data()
     QTest::newRow("CR LF and NULs between commands")
         << QByteArrayList{".RS1\r\n.RS2\r\n", QByteArray("\0\n.RD3\r", 7)}
         << L{{".RS1\r", ".RS2\r"}, {".RD3\r"}};
+    QTest::newRow("the CR in a read of its own")
+        << QByteArrayList{".RS1", "\r"} << L{{}, {".RS1\r"}};
+    const QByteArray longest = QByteArray(CommandReader::kMaxCommand, 'y') + '\r';
+    QTest::newRow("a command of the longest length is whole")
+        << QByteArrayList{longest} << L{{longest}};
     const QByteArray cut(CommandReader::kMaxCommand, 'x');
     QTest::newRow("an overlong command is cut once, its rest dropped")
         << QByteArrayList{QByteArray(3000, 'x') + "\r.RS1\r"} << L{{cut, ".RS1\r"}};
@@ -84,6 +92,8 @@ void TestSimulator::printedCommandsAreBounded()
     const QString shown = describeBytes(QByteArray(50'000, 'a'));
     QVERIFY2(shown.size() < 400, qPrintable(shown));
     QVERIFY(shown.endsWith(QStringLiteral("(50000 bytes in all)")));
+    // Up to the bound a command is shown whole.
+    QVERIFY(!describeBytes(QByteArray(kShownBytes, 'a')).contains(QStringLiteral("in all")));
 }
 
 void TestSimulator::printedCommandsAreEscaped_data()
@@ -316,16 +326,64 @@ void TestSimulator::filesTheCommandLineNames()
     QCOMPARE(ask(simulator.port(), ".RD9\r"), QByteArray("Logged\r\n"));
 }
 
-void TestSimulator::piecesComeWithTheirPause()
+void TestSimulator::faultsTakeTheirTime_data()
 {
-    // "Camera 1\r\n" in pieces of 4 bytes: three pieces, two pauses between them.
+    // A fault's least time from the request to the whole reply ("Camera 1\r\n", 10 bytes).
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<int>("leastMs");
+    QTest::newRow("pieces of 4 with their pause: two pauses")
+        << QStringList{QStringLiteral("--chunk"), QStringLiteral("4"),
+                       QStringLiteral("--chunk-pause"), QStringLiteral("50")}
+        << 100;
+    QTest::newRow("pieces of 4 with the default pause of 20 ms")
+        << QStringList{QStringLiteral("--chunk"), QStringLiteral("4")} << 40;
+    QTest::newRow("an answer 150 ms late")
+        << QStringList{QStringLiteral("--delay"), QStringLiteral("150")} << 150;
+}
+
+void TestSimulator::faultsTakeTheirTime()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(int, leastMs);
     SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
-    QVERIFY(simulator.start({QStringLiteral("--chunk"), QStringLiteral("4"),
-                             QStringLiteral("--chunk-pause"), QStringLiteral("50")}));
+    QVERIFY(simulator.start(faults));
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(ask(simulator.port(), ".RS1\r"), QByteArray("Camera 1\r\n"));
-    QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= leastMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSimulator::closesAfterItsCommands()
+{
+    // Told to close after one command, it answers the first of two sent at once, and closes.
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--close-after"), QStringLiteral("1")}));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, simulator.port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(".RS1\r.RS2\r");
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) {
+        reply += socket.readAll();
+    }
+    reply += socket.readAll();
+    QCOMPARE(reply, QByteArray("Camera 1\r\n"));
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestSimulator::namesFileOfTheBoundIsRead()
+{
+    QTemporaryDir dir;
+    QFile names(dir.filePath(QStringLiteral("names.txt")));
+    QVERIFY(names.open(QIODevice::WriteOnly));
+    const QByteArray line = "Studio\n";
+    QByteArray bytes = line.repeated(1024 * 1024 / line.size());
+    bytes += QByteArray(1024 * 1024 - bytes.size(), 'x');
+    QCOMPARE(names.write(bytes), qint64(1024 * 1024));
+    names.close();
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--sources"), names.fileName()}));
+    QCOMPARE(ask(simulator.port(), ".RS1\r"), QByteArray("Studio\r\n"));
 }
 
 void TestSimulator::namesFileRefused_data()
@@ -471,6 +529,7 @@ void TestSimulator::printsWhatItReceives()
     TRY_VERIFY(sim.output().contains(QStringLiteral("crosspoint V: destination 10 <- source 5")));
     panel->disconnectFromHost();
     TRY_VERIFY(sim.output().contains(QStringLiteral("tcp#1: closed")));
+    QVERIFY(!sim.output().contains(QStringLiteral("cannot accept")));
 }
 
 void TestSimulator::abusiveClientsDoNotStallOthers()
