@@ -614,6 +614,8 @@ void TestSimulator::noiseSaysWhatEachLinkGot()
     };
     TRY_VERIFY_WITH_TIMEOUT(readAll(), 20000);
     QCOMPARE(got, given);
+    // Said once: the noise ended with its seconds, many ticks ago by now.
+    QCOMPARE(sim.output().count(QStringLiteral("noise: done")), 1);
 }
 
 void TestSimulator::outOfDescriptorsWaits()
