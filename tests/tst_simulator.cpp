@@ -40,6 +40,7 @@ private Q_SLOTS:
     void faultsTakeTheirTime_data();
     void faultsTakeTheirTime();
     void closesAfterItsCommands();
+    void noiseInItsDefaultPieces();
     void namesFileOfTheBoundIsRead();
     void namesFileRefused_data();
     void namesFileRefused();
@@ -369,6 +370,27 @@ void TestSimulator::closesAfterItsCommands()
     reply += socket.readAll();
     QCOMPARE(reply, QByteArray("Camera 1\r\n"));
     QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestSimulator::noiseInItsDefaultPieces()
+{
+    // Without --noise-chunk the noise comes in pieces of 4096 bytes: two a second here.
+    SimulatorProcess simulator(QStringLiteral(RTRSIM_PROGRAM));
+    QVERIFY(simulator.start({QStringLiteral("--quiet"), QStringLiteral("--noise-rate"),
+                             QStringLiteral("8192"), QStringLiteral("--noise-seconds"),
+                             QStringLiteral("1")}));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, simulator.port());
+    QVERIFY(socket.waitForConnected(5000));
+    static const QRegularExpression kDone(QStringLiteral("noise: done, (\\d+) bytes to"));
+    QRegularExpressionMatch done;
+    TRY_VERIFY_WITH_TIMEOUT((done = kDone.match(simulator.output())).hasMatch(), 10000);
+    const qint64 given = done.captured(1).toLongLong();
+    QVERIFY(given >= 4096);
+    QCOMPARE(given % 4096, 0);
+    QByteArray got;
+    TRY_VERIFY((got += socket.readAll(), got.size() >= given));
+    QVERIFY(got.startsWith("NOISE\r\nNOISE\r\n"));
 }
 
 void TestSimulator::namesFileOfTheBoundIsRead()
