@@ -73,6 +73,8 @@ void TestSimulator::commandsAcrossReads_data()
     const QByteArray cut(CommandReader::kMaxCommand, 'x');
     QTest::newRow("an overlong command is cut once, its rest dropped")
         << QByteArrayList{QByteArray(3000, 'x') + "\r.RS1\r"} << L{{cut, ".RS1\r"}};
+    QTest::newRow("an overlong command whose CR starts the next read")
+        << QByteArrayList{QByteArray(1500, 'x'), "\r.RS1\r"} << L{{cut}, {".RS1\r"}};
     QTest::newRow("an overlong command across reads")
         << QByteArrayList{QByteArray(1000, 'x'), QByteArray(1000, 'x'), "yyy\r.RD1\r"}
         << L{{}, {cut}, {".RD1\r"}};
