@@ -299,18 +299,22 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
     }
     const QString command = words.first();
     const QStringList rest = words.mid(1);
-    // Options that go with some commands only.
-    const std::pair<const QCommandLineOption *, std::initializer_list<const char *>> only[] = {
-        {&levels, {"take"}},
-        {&dryRun, {"take", "takes"}},
-        {&out, {"names"}},
-        {&numbered, {"names"}},
-        {&wait, {"send"}}};
-    for (const auto &[option, commands] : only) {
-        if (parser.isSet(*option) &&
-            std::none_of(commands.begin(), commands.end(), [&command](const char *allowed) {
-                return command == QLatin1String(allowed);
-            })) {
+    // Options that go with some commands only (a second command or none).
+    struct OnlyWith
+    {
+        const QCommandLineOption *option;
+        const char *commands[2];
+    };
+    const OnlyWith only[] = {{&levels, {"take", nullptr}},
+                             {&dryRun, {"take", "takes"}},
+                             {&out, {"names", nullptr}},
+                             {&numbered, {"names", nullptr}},
+                             {&wait, {"send", nullptr}}};
+    for (const OnlyWith &rule : only) {
+        const bool allowed = std::any_of(
+            std::begin(rule.commands), std::end(rule.commands),
+            [&command](const char *name) { return name && command == QLatin1String(name); });
+        if (parser.isSet(*rule.option) && !allowed) {
             return badUsage(QStringLiteral("--levels goes with take, --dry-run with take and "
                                            "takes, --out and --numbered with names, --wait with "
                                            "send."));
