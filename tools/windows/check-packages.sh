@@ -19,6 +19,10 @@ trap 'rm -rf "$work"' EXIT
 wine() { WINEPREFIX="$RTR_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null; }
 fail() { echo "check-packages: $*" >&2; exit 1; }
 status_of() { local status=0; "$@" || status=$?; echo "$status"; }
+# A file's Windows path (Z: is /), made here without starting Wine: CI once saw msiexec end 2
+# (no such file) on a package that was there, with the path from a winepath that started while
+# the last program's Wine server was ending.
+windows_path() { local path; path=$(realpath "$1") && echo "Z:${path//\//\\}"; }
 
 # Signed by the build (RTR_SIGN_CA: the certificate that signed them): both programs and the
 # libraries in the zip and the stage, the installer, and the uninstaller it writes (checked once it
@@ -140,7 +144,7 @@ wine reg add "$entry" /v DisplayVersion /d 99.0.0 /f >/dev/null
     fail "the installer did not replace a newer install with /AllowDowngrade"
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 # The MSI refuses to install over the setup program's install (the two shared one folder).
-msi_status=$(status_of wine msiexec /i "$(wine winepath -w "$msi" | tr -d '\r')" /qn)
+msi_status=$(status_of wine msiexec /i "$(windows_path "$msi")" /qn)
 WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
 [ "$msi_status" != 0 ] || fail "the MSI installed over the setup program's install"
 ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' |
@@ -217,7 +221,7 @@ version=$(sed -n 's/.* Version="\([0-9.]*\)".*/\1/p' "$build/routerpanel.wxs" | 
     rm older-msi.wxs) || fail "no older MSI could be made to upgrade from"
 msiexec() {
     local status
-    status=$(status_of wine msiexec "$1" "$(wine winepath -w "$2" | tr -d '\r')" /qn)
+    status=$(status_of wine msiexec "$1" "$(windows_path "$2")" /qn)
     WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
     [ "$status" = 0 ] || fail "msiexec $1 $(basename "$2") ended with $status"
 }
@@ -301,7 +305,7 @@ msiexec /i "$msi"
 msiexec /x "$msi"
 msiexec_with() {
     local status
-    status=$(status_of wine msiexec /i "$(wine winepath -w "$msi" | tr -d '\r')" "$1" /qn)
+    status=$(status_of wine msiexec /i "$(windows_path "$msi")" "$1" /qn)
     WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -w
     [ "$status" = 0 ] || fail "msiexec /i $(basename "$msi") $1 ended with $status"
 }
