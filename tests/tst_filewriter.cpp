@@ -38,6 +38,10 @@ private Q_SLOTS:
 
 namespace {
 
+// The worker's answers: a loaded machine (the Windows suite under Wine, every core busy) took
+// more than QSignalSpy's five seconds for one.
+constexpr int kWorkerAnswerMs = 30000;
+
 // A buffer near its bound: many short lines, then a partial one.
 ReceiveBuffer fullBuffer()
 {
@@ -172,7 +176,7 @@ void TestFileWriter::namesFileWritten()
     ReceiveBuffer small;
     small.append("Camera 1\r\nCamera 2\r\n");
     writer.start(path, small);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QCOMPARE(fileBytes(path), namesFileOf(small));
     QCOMPARE(writer.lines(), 2);
 
@@ -190,7 +194,7 @@ void TestFileWriter::namesFileWritten()
     none.append("no line end");
     QVERIFY(QFile::remove(path));
     writer.start(path, none);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QCOMPARE(writer.lines(), 0);
     QVERIFY(entries(dir.path()).isEmpty());
 
@@ -199,7 +203,7 @@ void TestFileWriter::namesFileWritten()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     writer.start(dir.filePath(QStringLiteral("plain file/Source.txt")), small);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QVERIFY(!writer.error().isEmpty());
     QCOMPARE(writer.lines(), 2);
     QCOMPARE(finished.size(), 4);
@@ -274,7 +278,7 @@ void TestFileWriter::runWithNoNamesKeepsWhatStands()
     NamesFileWriter writer(&worker, nullptr);
     QSignalSpy finished(&writer, &NamesFileWriter::finished);
     writer.start(path, ReceiveBuffer());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QCOMPARE(writer.leftAtPath(), left);
     QCOMPARE(QFileInfo(path).isDir(), folder);
     if (!folder) {
@@ -314,7 +318,7 @@ void TestFileWriter::heldFileWaitsForItsProgram()
     ReceiveBuffer first;
     first.append("New 1\r\n");
     writer.start(path, first);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QVERIFY(writer.waiting());
     QCOMPARE(writer.error(), QString());
     QCOMPARE(entries(dir.path()).size(), 2); // the new file waits beside the old one
@@ -322,11 +326,11 @@ void TestFileWriter::heldFileWaitsForItsProgram()
     ReceiveBuffer second;
     second.append("New 2\r\n");
     writer.start(path, second);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QVERIFY(writer.waiting());
     QCOMPARE(entries(dir.path()).size(), 2);
     held.release();
-    QVERIFY(ended.wait());
+    QVERIFY(ended.wait(kWorkerAnswerMs));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.constFirst().at(0).toString(), path);
     QCOMPARE(ended.constFirst().at(1).toString(), QString());
@@ -350,13 +354,13 @@ void TestFileWriter::heldListFileGivenUp()
     QSignalSpy finished(&worker, &FileWorker::finished);
     QSignalSpy givenUp(&worker, &FileWorker::waitingGivenUp);
     worker.writeFiles({{held, QByteArray("in")}, {free, QByteArray("out")}});
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     const auto result = finished.constFirst().at(1).value<FileWorkResult>();
     QCOMPARE(result.path, QString());
     QCOMPARE(result.waiting, QStringList{held});
     QCOMPARE(fileBytes(free), QByteArray("out"));
     worker.giveUpWaiting();
-    QVERIFY(givenUp.wait());
+    QVERIFY(givenUp.wait(kWorkerAnswerMs));
     const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
     QCOMPARE(given.size(), size_t(1));
     QCOMPARE(given.front().path, held);
@@ -379,11 +383,11 @@ void TestFileWriter::removedButStillOpenCountsAsHeld()
     names.append("New 1\r\n");
     worker.removeFile(path); // another program removes it
     writer.start(path, names);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QCOMPARE(writer.error(), QString());
     QVERIFY(writer.waiting());
     held.release();
-    QVERIFY(ended.wait());
+    QVERIFY(ended.wait(kWorkerAnswerMs));
     QCOMPARE(ended.constFirst().at(1).toString(), QString());
     QCOMPARE(fileBytes(path), namesFileOf(names));
 }
@@ -399,12 +403,12 @@ void TestFileWriter::waitingFileSafeFromOtherPanels()
     ReceiveBuffer names;
     names.append("New 1\r\n");
     writer.start(path, names);
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(kWorkerAnswerMs));
     QVERIFY(writer.waiting());
     removeLeftoverSiblings(path);
     QCOMPARE(entries(dir.path()).size(), 2);
     held.release();
-    QVERIFY(ended.wait());
+    QVERIFY(ended.wait(kWorkerAnswerMs));
     QCOMPARE(ended.constFirst().at(1).toString(), QString());
     QCOMPARE(fileBytes(path), namesFileOf(names));
 }
@@ -420,10 +424,10 @@ void TestFileWriter::givenUpNamesKeptBeside()
     ReceiveBuffer names;
     names.append("New 1\r\n");
     file.writer.start(file.path, names);
-    QVERIFY(file.finished.wait());
+    QVERIFY(file.finished.wait(kWorkerAnswerMs));
     QVERIFY(file.writer.waiting());
     file.worker.giveUpWaiting();
-    QVERIFY(givenUp.wait());
+    QVERIFY(givenUp.wait(kWorkerAnswerMs));
     const auto given = givenUp.constFirst().at(0).value<std::vector<FileWorkResult>>();
     QCOMPARE(given.size(), size_t(1));
     const QString kept = given.front().kept;

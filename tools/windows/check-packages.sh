@@ -10,6 +10,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
+# Wine makes the prefix's Start-menu entries the desktop's own, writing menu entries and icons in
+# the home folder: the installs here must leave nothing outside their prefix.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 source "$here/../waits.sh"
 build=$(cd "$here/../.." && pwd)/build-windows
 zip=$(ls "$build"/routerpanel-*-windows-x64.zip)

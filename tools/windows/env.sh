@@ -17,9 +17,3 @@ start_wineserver() {
     WINEPREFIX="$RTR_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 }
 
-# Wine makes the prefix's Start-menu entries the desktop's own, writing menu entries and icons in
-# the home folder: the scripts' installs must leave nothing outside their prefix.
-case ";${WINEDLLOVERRIDES:-};" in
-*";winemenubuilder.exe=d;"*) ;;
-*) export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" ;;
-esac
