@@ -199,7 +199,7 @@ std::optional<CtlStop> readWatch(const CommandWords &, CtlOptions &)
     return std::nullopt;
 }
 
-struct CommandSpec
+struct CommandEntry
 {
     const char *name;
     CtlCommand command;
@@ -207,7 +207,7 @@ struct CommandSpec
     std::optional<CtlStop> (*read)(const CommandWords &words, CtlOptions &options);
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"take", CtlCommand::Take, 2, readTake},    {"takes", CtlCommand::Takes, 1, readTakes},
     {"names", CtlCommand::Names, 3, readNames}, {"send", CtlCommand::Send, 1, readSend},
     {"watch", CtlCommand::Watch, 0, readWatch},
@@ -320,21 +320,22 @@ std::variant<CtlOptions, CtlStop> parseCtlArguments(const QStringList &arguments
                                            "send."));
         }
     }
-    const auto spec =
-        std::find_if(std::begin(kCommands), std::end(kCommands),
-                     [&command](const CommandSpec &c) { return command == QLatin1String(c.name); });
-    if (spec == std::end(kCommands)) {
+    const auto found =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&command](const CommandEntry &c) {
+            return command == QLatin1String(c.name);
+        });
+    if (found == std::end(kCommands)) {
         return badUsage(QStringLiteral("\"%1\" is not a command.").arg(command));
     }
-    if (rest.size() != spec->arguments) {
+    if (rest.size() != found->arguments) {
         return badUsage(
             QStringLiteral("\"%1\" was given the wrong number of arguments.").arg(command));
     }
-    options.command = spec->command;
+    options.command = found->command;
     const CommandWords given{
         rest, parser.isSet(levels) ? std::optional(parser.value(levels)) : std::nullopt,
         parser.value(out)};
-    if (std::optional<CtlStop> stop = spec->read(given, options)) {
+    if (std::optional<CtlStop> stop = found->read(given, options)) {
         return *stop;
     }
     return options;

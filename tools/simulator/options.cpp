@@ -26,7 +26,7 @@ int integerOption(const QCommandLineParser &parser, const char *name, int lowest
 }
 
 // An option of the command line: a switch when it takes no value.
-struct OptionSpec
+struct OptionEntry
 {
     const char *name;
     const char *valueName;
@@ -35,7 +35,7 @@ struct OptionSpec
 };
 
 // The options that take a whole number, in the order they are checked, and where each goes.
-struct NumberSpec
+struct NumberOption
 {
     const char *name;
     int lowest;
@@ -43,7 +43,7 @@ struct NumberSpec
     void (*set)(SimOptions &options, int value);
 };
 
-constexpr NumberSpec kNumbers[] = {
+constexpr NumberOption kNumbers[] = {
     {"port", 0, 65535, [](SimOptions &o, int v) { o.port = quint16(v); }},
     {"chunk", 1, 1 << 20, [](SimOptions &o, int v) { o.faults.chunk = v; }},
     {"chunk-pause", 0, 60000, [](SimOptions &o, int v) { o.faults.chunkPauseMs = v; }},
@@ -53,7 +53,7 @@ constexpr NumberSpec kNumbers[] = {
 };
 
 // The same for the unasked traffic, read only with --noise-rate.
-struct NoiseNumberSpec
+struct NoiseNumberOption
 {
     const char *name;
     int lowest;
@@ -61,7 +61,7 @@ struct NoiseNumberSpec
     void (*set)(SimOptions::Noise &noise, int value);
 };
 
-constexpr NoiseNumberSpec kNoiseNumbers[] = {
+constexpr NoiseNumberOption kNoiseNumbers[] = {
     {"noise-rate", 1, 1 << 30, [](SimOptions::Noise &n, int v) { n.bytesPerSecond = v; }},
     {"noise-chunk", 1, 1 << 24, [](SimOptions::Noise &n, int v) { n.chunk = v; }},
     {"noise-seconds", 1, 1 << 20, [](SimOptions::Noise &n, int v) { n.seconds = v; }},
@@ -92,7 +92,7 @@ SimOptions parseSimOptions(const QStringList &arguments)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     // In the order --help lists them.
-    const OptionSpec specs[] = {
+    const OptionEntry entries[] = {
         {"address", "address", QStringLiteral("Listen on <address> (default 127.0.0.1)."),
          QStringLiteral("127.0.0.1")},
         {"port", "port", QStringLiteral("Listen on <port>; 0 takes a free one.")},
@@ -134,11 +134,11 @@ SimOptions parseSimOptions(const QStringList &arguments)
              .arg(kStallMs),
          QString::number(kStallMs)},
     };
-    for (const OptionSpec &spec : specs) {
-        parser.addOption(spec.valueName
-                             ? QCommandLineOption(QLatin1String(spec.name), spec.help,
-                                                  QLatin1String(spec.valueName), spec.defaultValue)
-                             : QCommandLineOption(QLatin1String(spec.name), spec.help));
+    for (const OptionEntry &entry : entries) {
+        parser.addOption(
+            entry.valueName ? QCommandLineOption(QLatin1String(entry.name), entry.help,
+                                                 QLatin1String(entry.valueName), entry.defaultValue)
+                            : QCommandLineOption(QLatin1String(entry.name), entry.help));
     }
     if (!parser.parse(arguments)) {
         usageError(parser.errorText());
@@ -174,7 +174,7 @@ SimOptions parseSimOptions(const QStringList &arguments)
     options.faults.silent = isSet("silent");
     options.quiet = isSet("quiet");
     // An option with a default always has a value; one without only when it is given.
-    for (const NumberSpec &number : kNumbers) {
+    for (const NumberOption &number : kNumbers) {
         if (isSet(number.name) || !value(number.name).isEmpty()) {
             number.set(options, integerOption(parser, number.name, number.lowest, number.highest));
         }
@@ -185,7 +185,7 @@ SimOptions parseSimOptions(const QStringList &arguments)
         if (noise.pattern.isEmpty()) {
             usageError(QStringLiteral("--noise-data takes bytes as hex, such as 3C623E00FF."));
         }
-        for (const NoiseNumberSpec &number : kNoiseNumbers) {
+        for (const NoiseNumberOption &number : kNoiseNumbers) {
             if (isSet(number.name) || !value(number.name).isEmpty()) {
                 number.set(noise,
                            integerOption(parser, number.name, number.lowest, number.highest));
