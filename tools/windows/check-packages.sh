@@ -242,6 +242,7 @@ msiexec /i "$msi"
 (cd "$build" && wixl -a x64 -D Stage=stage -D Win64=yes -o "$work/rebuilt.msi" routerpanel.wxs \
     msi-files.wxs) || fail "no rebuild of the MSI could be made"
 "$here/msi-same-version-upgrades.sh" "$work/rebuilt.msi"
+"$here/msi-add-to-path.sh" "$work/rebuilt.msi"
 msiexec /i "$work/rebuilt.msi"
 [ "$(entries)" = "$version" ] || fail "a rebuild of the same MSI installed beside it: $(entries)"
 msiexec /i "$msi"
