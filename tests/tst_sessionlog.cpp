@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #if !defined(Q_OS_WIN)
 #include <sys/stat.h>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void brokenLinesAreRefused_data();
     void brokenLinesAreRefused();
     void trafficAndEventLines();
+    void linesReachTheFileWhileItIsOpen_data();
+    void linesReachTheFileWhileItIsOpen();
     void rotatesAtTheFileBound();
     void floodIsCountedNotLogged();
     void stalledDiskHoldsABoundedQueue();
@@ -140,6 +143,32 @@ void TestSessionLog::trafficAndEventLines()
     const std::optional<LogRecord> received = parseLogLine(lines[2]);
     QVERIFY(received);
     QCOMPARE(received->bytes, QByteArray("OK\r\n\0\xFF", 6));
+}
+
+// What a crash would keep: the lines are in the file while the log is still open, whether one
+// came alone or a router trickles on without a pause.
+void TestSessionLog::linesReachTheFileWhileItIsOpen_data()
+{
+    QTest::addColumn<int>("intervalMs"); // 0: one line only
+    QTest::newRow("one line") << 0;
+    QTest::newRow("a trickle every 10 ms") << 10;
+}
+
+void TestSessionLog::linesReachTheFileWhileItIsOpen()
+{
+    QFETCH(int, intervalMs);
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    const QString link = QStringLiteral("tcp 127.0.0.1:23");
+    opened.log->traffic(link, LogDirection::Received, "first");
+    QTimer trickle;
+    connect(&trickle, &QTimer::timeout, this,
+            [&] { opened.log->traffic(link, LogDirection::Received, "more"); });
+    if (intervalMs > 0) {
+        trickle.start(intervalMs);
+    }
+    TRY_VERIFY(fileBytes(opened.path).value_or(QByteArray()).contains("\treceived\tfirst\t"));
+    trickle.stop();
 }
 
 void TestSessionLog::rotatesAtTheFileBound()

@@ -222,8 +222,11 @@ void SessionLog::writeOpened(const QString &program, const QStringList &argument
 
 SessionLog::SessionLog(const QString &path, SessionLogWriter *writer,
                        std::shared_ptr<std::atomic<qint64>> queued)
-    : m_path(path), m_writer(writer), m_queued(std::move(queued))
+    : m_path(path), m_writer(writer), m_queued(std::move(queued)), m_handOver(new QTimer(this))
 {
+    m_handOver->setSingleShot(true);
+    m_handOver->setTimerType(Qt::PreciseTimer);
+    connect(m_handOver, &QTimer::timeout, this, &SessionLog::flush);
     m_thread.setObjectName(QStringLiteral("session log"));
     m_writer->moveToThread(&m_thread);
     m_thread.start();
@@ -341,6 +344,14 @@ void SessionLog::write(const QByteArray &line, Weight weight)
         m_droppedBytes += line.size();
         return;
     }
+    // Lines go to the writer together, kHandOver after the first: a wake of its thread and a
+    // write for each chunk of a trickling router cost more than the rest of the logging. A line
+    // that comes just before then hands them over at once, so that a trickle's hand-overs ride on
+    // its arrivals and the timer seldom wakes the window.
+    if (m_batch.isEmpty()) {
+        m_batchAge.start();
+        m_handOver->start(kHandOver);
+    }
     if (m_droppedLines > 0) {
         m_batch +=
             eventLine(timeText(), QStringLiteral("-"), LogEvent::NotLogged,
@@ -352,16 +363,14 @@ void SessionLog::write(const QByteArray &line, Weight weight)
         m_droppedBytes = 0;
     }
     m_batch += line;
-    // Lines go to the writer together, kHandOver after the first: a wake of its thread and a
-    // write for each chunk of a trickling router cost more than the rest of the logging.
-    if (!std::exchange(m_flushPosted, true)) {
-        QTimer::singleShot(kHandOver, this, &SessionLog::flush);
+    if (m_batchAge.elapsed() >= (kHandOver - kHandOverEarly).count()) {
+        flush();
     }
 }
 
 void SessionLog::flush()
 {
-    m_flushPosted = false;
+    m_handOver->stop();
     if (m_batch.isEmpty()) {
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -13,18 +14,19 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 class SessionLogWriter;
 
 // Appends the session's events to a file, written by a thread of its own (a slow disk never holds
-// the window); lines are handed to it together, kHandOver after the first of them (a crash keeps
-// what was handed over). At most kFileBound bytes a file, then FILE.1 to FILE.4 take the older
-// lines (a file another program holds is moved later, and grows meanwhile). Received traffic is
-// logged up to kSecondBound bytes a calendar second, the rest counted once a second; what the
-// panel sent, link and file events and messages are always logged. At most kQueueBound bytes wait
-// for a stalled disk (received traffic gives way at half of it): what does not fit is counted,
-// and one line says how much went unlogged once the disk has caught up. A log whose file went is
-// made again at its path. After a write fails, nothing more is written (the log never ends in half
-// a line): failed() says why, once.
+// the window); lines are handed to it together, kHandOver after the first of them at the latest
+// (a crash keeps what was handed over). At most kFileBound bytes a file, then FILE.1 to FILE.4 take
+// the older lines (a file another program holds is moved later, and grows meanwhile). Received
+// traffic is logged up to kSecondBound bytes a calendar second, the rest counted once a second;
+// what the panel sent, link and file events and messages are always logged. At most kQueueBound
+// bytes wait for a stalled disk (received traffic gives way at half of it): what does not fit is
+// counted, and one line says how much went unlogged once the disk has caught up. A log whose file
+// went is made again at its path. After a write fails, nothing more is written (the log never ends
+// in half a line): failed() says why, once.
 class SessionLog : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     static constexpr int kOlderFiles = 4;
     static constexpr std::chrono::milliseconds kRotationRetry{5000};
     static constexpr std::chrono::milliseconds kHandOver{100};
+    // A line that comes this close to the hand-over takes the batch along.
+    static constexpr std::chrono::milliseconds kHandOverEarly{20};
 
     // Opens or creates path for appending; nothing, with the system's reason in why, when it
     // cannot (or when path is not a plain file: a named pipe would hold the window).
@@ -80,7 +84,8 @@ private:
     // Bytes handed to the writer and not yet written; the writer counts them down.
     std::shared_ptr<std::atomic<qint64>> m_queued;
     QByteArray m_batch;
-    bool m_flushPosted = false;
+    QTimer *m_handOver;
+    QElapsedTimer m_batchAge;
     qint64 m_boundSecond = -1;
     qint64 m_loggedThisSecond = 0;
     qint64 m_notLoggedReceived = 0;
