@@ -727,7 +727,7 @@ void TestWindow::tricklingRouterShownAtScreenRate()
     QElapsedTimer clock;
     clock.start();
     QList<qint64> updates;
-    connect(get<ChunkBox>("txtRX"), &ChunkBox::textChanged, this,
+    connect(get<ChunkBox>("txtRX"), &ChunkBox::chunkChanged, this,
             [&] { updates.append(clock.elapsed()); });
     QTimer trickle;
     char next = 'a';

@@ -2,6 +2,7 @@
 
 #include "app/toolkit.h"
 #include "app/visibletext.h"
+#include "core/hexdump.h"
 
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -129,19 +130,28 @@ void ChunkBox::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void ChunkBox::setText(const QString &text)
+QString ChunkBox::text() const
 {
-    if (text == m_text) {
+    if (!m_text) {
+        m_text = trafficText(m_chunk);
+    }
+    return *m_text;
+}
+
+void ChunkBox::setChunk(const QByteArray &bytes)
+{
+    if (bytes == m_chunk) {
         return;
     }
-    m_text = text;
+    m_chunk = bytes;
+    m_text.reset();
     // The frame stays as it is: drawing it again cost more than the text.
     update(textFace());
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, m_text);
+        QAccessibleValueChangeEvent changed(this, text());
         QAccessible::updateAccessibility(&changed);
     }
-    Q_EMIT textChanged(m_text);
+    Q_EMIT chunkChanged();
 }
 
 void ChunkBox::paintEvent(QPaintEvent *event)
@@ -158,7 +168,7 @@ void ChunkBox::paintEvent(QPaintEvent *event)
         // text repaints alone.
         painter.setClipRect(face);
     }
-    QString shown = m_text.first(charactersReaching(m_text, QFontMetricsF(font()), area.width()));
+    QString shown = trafficReaching(m_chunk, QFontMetricsF(font()), area.width());
     // Control characters show as spaces, as in a line edit.
     for (QChar &ch : shown) {
         if ((ch.unicode() < 0x20 && ch != u'\t') || ch == QChar::LineSeparator ||
@@ -202,7 +212,7 @@ void ChunkBox::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     QAction *copyAll = menu.addAction(tr("&Copy"));
     copyAll->setShortcut(QKeySequence::Copy);
-    copyAll->setEnabled(!m_text.isEmpty());
+    copyAll->setEnabled(!m_chunk.isEmpty());
     if (menu.exec(event->globalPos()) == copyAll) {
         copy();
     }
@@ -210,5 +220,5 @@ void ChunkBox::contextMenuEvent(QContextMenuEvent *event)
 
 void ChunkBox::copy() const
 {
-    QGuiApplication::clipboard()->setText(m_text);
+    QGuiApplication::clipboard()->setText(text());
 }

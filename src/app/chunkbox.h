@@ -1,25 +1,30 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QWidget>
 
-// A one-line box that shows a received chunk. A QLineEdit lays out its whole
-// text on every change (28 ms for 65 535 characters), which a router sending long chunks would
-// have the panel pay for every update; this box lays out only the characters its width can show,
-// and keeps the whole chunk as its text: Ctrl+C and its menu copy it, a screen reader reads it.
-// The operator cannot type into it: what it holds is what the router sent.
+#include <optional>
+
+// A one-line box that shows a received chunk. A QLineEdit lays out its whole text on every change
+// (28 ms for 65 535 characters), which a router sending long chunks would have the panel pay for
+// every update; this box keeps the chunk's bytes and makes text only of the characters its width
+// can show. Its text is the whole chunk's (trafficText), made when asked for: Ctrl+C and its menu
+// copy it, a screen reader reads it. The operator cannot type into it: what it holds is what the
+// router sent.
 class ChunkBox : public QWidget
 {
     Q_OBJECT
 public:
     explicit ChunkBox(QWidget *parent = nullptr);
 
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    void clear() { setText(QString()); }
+    QByteArray chunk() const { return m_chunk; }
+    QString text() const;
+    void setChunk(const QByteArray &bytes);
+    void clear() { setChunk(QByteArray()); }
 
 Q_SIGNALS:
-    void textChanged(const QString &text);
+    void chunkChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +40,7 @@ private:
     void placeText();
     QRect textFace() const;
 
-    QString m_text;
+    QByteArray m_chunk;
+    mutable std::optional<QString> m_text; // made from m_chunk when first asked for
     QRect m_textArea;
 };

@@ -247,7 +247,7 @@ void SelectableLabel::contextMenuEvent(QContextMenuEvent *event)
 
 // As the document lays a plain text out: a line for each LF, CR or CR LF, wrapped at words
 // where the label wraps, tab stops at the document's distance.
-void SelectableLabel::drawText(QPainter &painter) const
+std::unique_ptr<QTextLayout> SelectableLabel::layOut(QSize area) const
 {
     QString shown = text();
     shown.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
@@ -256,17 +256,16 @@ void SelectableLabel::drawText(QPainter &painter) const
             ch = QChar::LineSeparator;
         }
     }
-    QTextLayout layout(shown, font(), this);
+    auto layout = std::make_unique<QTextLayout>(shown, font(), this);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    layout.setTextOption(option);
+    layout->setTextOption(option);
     // Keeps the glyphs that breaking the lines shaped, for drawing them.
-    layout.setCacheEnabled(true);
-    const QRect area = contentsRect();
-    layout.beginLayout();
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
     // Lines below the area are not made: a line made is drawn, where it was put or at the top.
     for (qreal y = 0; y < area.height();) {
-        QTextLine line = layout.createLine();
+        QTextLine line = layout->createLine();
         if (!line.isValid()) {
             break;
         }
@@ -276,9 +275,20 @@ void SelectableLabel::drawText(QPainter &painter) const
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
+
+void SelectableLabel::drawText(QPainter &painter)
+{
+    const QRect area = contentsRect();
+    const bool same = m_laid && m_laid->text == text() && m_laid->area == area.size() &&
+                      m_laid->wrap == wordWrap() && m_laid->font == font();
+    if (!same) {
+        m_laid.emplace(Laid{text(), area.size(), wordWrap(), font(), layOut(area.size())});
+    }
     painter.setPen(palette().color(foregroundRole()));
-    layout.draw(&painter, area.topLeft());
+    m_laid->layout->draw(&painter, area.topLeft());
 }
 
 void SelectableLabel::paintEvent(QPaintEvent *event)

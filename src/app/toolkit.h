@@ -6,9 +6,12 @@
 #include <QPushButton>
 #include <QSize>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -91,9 +94,21 @@ protected:
 private:
     void setSelectable(bool selectable);
     void dropSelectionWhenUnused();
-    void drawText(QPainter &painter) const;
+    std::unique_ptr<QTextLayout> layOut(QSize area) const;
+    void drawText(QPainter &painter);
 
     bool m_menuOpen = false;
+    // The lines drawText laid out, kept while the text, the area and the font stand: a label is
+    // painted again with no new text when something over it or beside it is.
+    struct Laid
+    {
+        QString text;
+        QSize area;
+        bool wrap;
+        QFont font;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    std::optional<Laid> m_laid;
 };
 
 // Tells when a screen reader starts or stops listening, so that what is built only for one can

@@ -34,9 +34,9 @@ const DumpWidths &dumpWidthsFor(const QFont &font)
 
 // What a screen reader reads of a pair of traffic labels: a label that shows less than the whole
 // chunk is read out whole (the text box and these names hold it up to the box's bound).
-void nameTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
-                 QByteArrayView whole)
+void nameTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole)
 {
+    const QString wholeText = trafficText(whole);
     textLabel->setAccessibleName(textLabel->text().size() < wholeText.size() ? wholeText
                                                                              : QString());
     const QString wholeHex = QString::fromLatin1(hexDump(whole));
@@ -44,19 +44,17 @@ void nameTraffic(QLabel *textLabel, QLabel *hexLabel, const QString &wholeText,
 }
 
 // Each traffic label is given only what its area shows of a chunk (visibletext.h), and named
-// for a screen reader when one listens. Returns the whole chunk's text.
-QString showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole, bool named)
+// for a screen reader when one listens; only that much of the chunk is made into text.
+void showTraffic(QLabel *textLabel, QLabel *hexLabel, QByteArrayView whole, bool named)
 {
-    const QString wholeText = trafficText(whole);
-    textLabel->setText(visibleLines(wholeText, QFontMetricsF(textLabel->font()),
-                                    textLabel->contentsRect().size()));
+    textLabel->setText(visibleTrafficLines(whole, QFontMetricsF(textLabel->font()),
+                                           textLabel->contentsRect().size()));
     const qsizetype dumped =
         dumpBytesFilling(whole, dumpWidthsFor(hexLabel->font()), hexLabel->contentsRect().size());
     hexLabel->setText(QString::fromLatin1(hexDump(whole.first(dumped))));
     if (named) {
-        nameTraffic(textLabel, hexLabel, wholeText, whole);
+        nameTraffic(textLabel, hexLabel, whole);
     }
-    return wholeText;
 }
 
 } // namespace
@@ -81,16 +79,16 @@ void TrafficDisplay::showReceived(const QByteArray &bytes)
     m_nextUpdate->stop();
     m_dueChunk.clear();
     m_receivedChunk = firstOf(bytes, kWholeChunkBound);
-    m_areas.lastChunk->setText(showTraffic(m_areas.receivedText, m_areas.receivedHex,
-                                           m_receivedChunk, m_screenReader.listening()));
+    showTraffic(m_areas.receivedText, m_areas.receivedHex, m_receivedChunk,
+                m_screenReader.listening());
+    m_areas.lastChunk->setChunk(m_receivedChunk);
     m_sinceReceivedShown.start();
 }
 
 void TrafficDisplay::nameShown()
 {
-    nameTraffic(m_areas.sentText, m_areas.sentHex, trafficText(m_sentChunk), m_sentChunk);
-    nameTraffic(m_areas.receivedText, m_areas.receivedHex, trafficText(m_receivedChunk),
-                m_receivedChunk);
+    nameTraffic(m_areas.sentText, m_areas.sentHex, m_sentChunk);
+    nameTraffic(m_areas.receivedText, m_areas.receivedHex, m_receivedChunk);
 }
 
 void TrafficDisplay::showArrival(const QByteArray &bytes)
@@ -114,8 +112,8 @@ void TrafficDisplay::clearReceived()
     m_nextUpdate->stop();
     // The text box keeps the newest chunk, as it would had the chunk been shown when it came.
     if (!m_dueChunk.isNull()) {
-        m_areas.lastChunk->setText(
-            trafficText(firstOf(std::exchange(m_dueChunk, QByteArray()), kWholeChunkBound)));
+        m_areas.lastChunk->setChunk(
+            firstOf(std::exchange(m_dueChunk, QByteArray()), kWholeChunkBound));
     }
     m_receivedChunk.clear();
     m_areas.receivedText->clear();

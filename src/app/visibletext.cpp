@@ -1,5 +1,7 @@
 #include "app/visibletext.h"
 
+#include "core/hexdump.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,21 +33,34 @@ qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qre
     return line.size();
 }
 
-QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF size)
+QString trafficReaching(QByteArrayView line, const QFontMetricsF &metrics, qreal width)
+{
+    // A piece at a time, growing: a line of characters counted as nothing can reach far.
+    constexpr qsizetype kFirstPiece = 256;
+    for (qsizetype made = std::min(line.size(), kFirstPiece);;
+         made = std::min(line.size(), 4 * made)) {
+        const QString text = trafficText(line.first(made));
+        const qsizetype reaching = charactersReaching(text, metrics, width);
+        if (reaching < made || made == line.size()) {
+            return text.first(reaching);
+        }
+    }
+}
+
+QString visibleTrafficLines(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size)
 {
     const qreal width = size.width();
     const qreal lineSpacing = std::max<qreal>(metrics.lineSpacing(), 1);
     const auto lines = qsizetype(std::ceil(size.height() / lineSpacing)) + 1;
     QString shown;
     qsizetype start = 0;
-    for (qsizetype taken = 0; taken < lines && start <= text.size(); ++taken) {
-        qsizetype end = text.indexOf(u'\n', start);
+    for (qsizetype taken = 0; taken < lines && start <= bytes.size(); ++taken) {
+        qsizetype end = bytes.indexOf('\n', start);
         if (end < 0) {
-            end = text.size();
+            end = bytes.size();
         }
-        const QStringView line = QStringView(text).sliced(start, end - start);
-        shown += line.first(charactersReaching(line, metrics, width));
-        if (end < text.size()) {
+        shown += trafficReaching(bytes.sliced(start, end - start), metrics, width);
+        if (end < bytes.size()) {
             shown += u'\n';
         }
         start = end + 1;

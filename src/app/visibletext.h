@@ -16,10 +16,14 @@
 // The characters of a line that reach into `width` pixels, and one more.
 qsizetype charactersReaching(QStringView line, const QFontMetricsF &metrics, qreal width);
 
-// A text shown from the top on lines of its own (broken at each LF, not wrapped) in an area of
-// `size`: the lines that reach into its height and one more, each cut after what reaches into its
-// width.
-QString visibleLines(const QString &text, const QFontMetricsF &metrics, QSizeF size);
+// The same for a line of traffic: its text (trafficText) as far as it reaches into `width`, and
+// one more character. Only that much of the bytes is made into text, however long the line.
+QString trafficReaching(QByteArrayView line, const QFontMetricsF &metrics, qreal width);
+
+// Traffic shown as text from the top on lines of its own (broken at each LF, not wrapped) in an
+// area of `size`: the lines that reach into its height and one more, each cut after what reaches
+// into its width.
+QString visibleTrafficLines(QByteArrayView bytes, const QFontMetricsF &metrics, QSizeF size);
 
 // What the hex dump's rule needs of a font, measured once for it.
 struct DumpWidths
