@@ -68,10 +68,22 @@ void TestReceiveBuffer::boundedBuffer()
     QByteArray expected;
     for (int i = 0; i < 10000; ++i) {
         const char byte = static_cast<char>(i % 251);
-        QVERIFY(!many.append(QByteArrayView(&byte, 1)));
+        QVERIFY(!many.append(QByteArray(1, byte)));
         expected += byte;
     }
     QCOMPARE(heldBytes(many), expected);
+
+    // A chunk of a block or more is kept as it came, not copied, between the blocks filled
+    // before and after it; past the bound it goes whole, as a block does.
+    ReceiveBuffer mixed(200, 16);
+    const QByteArray big(40, 'B');
+    QVERIFY(!mixed.append("small"));
+    QVERIFY(!mixed.append(big));
+    QVERIFY(!mixed.append("tail"));
+    QCOMPARE(heldBytes(mixed), "small" + big + "tail");
+    QCOMPARE(mixed.blocks()[1].constData(), big.constData());
+    QVERIFY(mixed.append(QByteArray(190, 'C')));
+    QCOMPARE(heldBytes(mixed), "tail" + QByteArray(190, 'C'));
 }
 
 void TestReceiveBuffer::bufferNamesFile_data()
@@ -87,8 +99,13 @@ void TestReceiveBuffer::bufferNamesFile_data()
         << QByteArrayList{"abcdefg\r"} << F("abcdefg\r\n") << qsizetype(1);
     // After a drop the oldest line held is a fragment: the file starts after it.
     QTest::newRow("after a drop, whole lines only")
-        << QByteArrayList{"line one\r", "line two\r", "line three\r", "line four\r", "5\r"}
+        << QByteArrayList{"line ",   "one\r", "line ",  "two\r", "line ",
+                          "three\r", "line ", "four\r", "5\r"}
         << F("line three\r\nline four\r\n5\r\n") << qsizetype(3);
+    // A chunk kept whole loses a block's worth at a time: the rest of its cut line goes too.
+    QTest::newRow("after a drop in a chunk kept whole")
+        << QByteArrayList{"line one\rline two\r", "line three\r", "line four\r"}
+        << F("line two\r\nline three\r\nline four\r\n") << qsizetype(3);
     // A dropped block that ended a line leaves a whole line first: it is kept.
     QTest::newRow("after a drop at a line's end")
         << QByteArrayList{"1234567\r", "2234567\r", "3234567\r", "4234567\r", "5234567\r"}

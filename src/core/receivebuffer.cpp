@@ -5,6 +5,9 @@
 
 namespace {
 
+// The most blocks a chunk kept whole may span.
+constexpr qsizetype kSharedBlocks = 4;
+
 // A names reply's lines end with a carriage return; the file gets a line feed after each.
 constexpr char kReplyLineEnd = '\r';
 
@@ -70,7 +73,7 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
 
 // A reply's line end is a carriage return, often followed by a line feed: either way what follows
 // starts a whole line.
-bool endsLine(const QByteArray &bytes)
+bool endsLine(QByteArrayView bytes)
 {
     return bytes.endsWith(kReplyLineEnd) || bytes.endsWith("\r\n");
 }
@@ -81,9 +84,23 @@ ReceiveBuffer::ReceiveBuffer(qsizetype limit, qsizetype block)
     : m_limit(limit), m_block(std::max<qsizetype>(block, 1))
 {}
 
-bool ReceiveBuffer::append(QByteArrayView data)
+bool ReceiveBuffer::append(const QByteArray &chunk)
 {
-    while (!data.isEmpty()) {
+    // Shared only when it owns its bytes and holds little unused room, so that memory still
+    // follows the bytes held, and when it is at most a few blocks, so that a drop still takes
+    // little more than it must. The block being filled is closed at its size first.
+    const bool shared = chunk.size() >= m_block && chunk.size() <= kSharedBlocks * m_block &&
+                        chunk.capacity() >= chunk.size() &&
+                        chunk.capacity() - chunk.size() <= chunk.size() / 8;
+    if (shared) {
+        if (!m_blocks.empty() && m_blocks.back().size() < m_block) {
+            m_blocks.back().squeeze();
+        }
+        m_blocks.push_back(chunk);
+        m_size += chunk.size();
+    }
+    for (QByteArrayView data = shared ? QByteArrayView() : QByteArrayView(chunk);
+         !data.isEmpty();) {
         if (m_blocks.empty() || m_blocks.back().size() >= m_block) {
             m_blocks.emplace_back();
             m_blocks.back().reserve(m_block);
@@ -95,10 +112,18 @@ bool ReceiveBuffer::append(QByteArrayView data)
         data = data.sliced(take);
     }
     bool dropping = false;
-    while (m_size > m_limit && m_blocks.size() > 1) {
-        m_size -= m_blocks.front().size();
-        m_startsMidLine = !endsLine(m_blocks.front());
-        m_blocks.pop_front();
+    while (m_size > m_limit && (m_blocks.size() > 1 || m_blocks.front().size() > m_block)) {
+        QByteArray &oldest = m_blocks.front();
+        // A chunk kept whole loses a block's worth at a time, as the blocks it would have filled
+        // would (what stays of it is copied: this happens only past the bound).
+        const qsizetype gone = std::min(oldest.size(), m_block);
+        m_startsMidLine = !endsLine(QByteArrayView(oldest).first(gone));
+        if (gone < oldest.size()) {
+            oldest = oldest.sliced(gone);
+        } else {
+            m_blocks.pop_front();
+        }
+        m_size -= gone;
         dropping = true;
     }
     m_dropped = m_dropped || dropping;
