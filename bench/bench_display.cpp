@@ -1,7 +1,7 @@
 // The panel's cost of showing traffic against the floor of any Qt window that shows it: a bare
-// window with one socket and one label updated every 40 ms (display_floor). Both are connected to
-// one sender at once, here, which writes each chunk to both; each one's CPU is read at the same
-// moments.
+// window with one socket, a text and a hex label updated every 40 ms (display_floor). Each round
+// runs the floor and the panel in turn, each alone with a sender of its own, for the same time;
+// the order changes from round to round. Arguments name the loads to run (all when none is named).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,14 +24,19 @@ constexpr int kRounds = 5;
 
 struct Load
 {
+    const char *key; // as an argument names it
     const char *name;
     int rate;  // bytes a second
     int chunk; // bytes a chunk
 };
 
+// A chunk of each size a hundred times a second, so that each arrives alone, and a flood.
 constexpr Load kLoads[] = {
-    {"a trickle of 100 one-byte chunks a second", 100, 1},
-    {"a flood of 5 MB/s in 4096-byte chunks", 5'000'000, 4096},
+    {"trickle", "a trickle of 100 one-byte chunks a second", 100, 1},
+    {"64B", "100 chunks of 64 bytes a second", 6400, 64},
+    {"4KiB", "100 chunks of 4096 bytes a second", 409'600, 4096},
+    {"64KiB", "100 chunks of 65536 bytes a second", 6'553'600, 65536},
+    {"flood", "a flood of 5 MB/s in 4096-byte chunks", 5'000'000, 4096},
 };
 
 // Sends the unasked traffic to every client at a steady rate. The stream is "NOISE" CR LF repeated
@@ -139,30 +144,45 @@ struct Round
     double ratio() const { return panelPercent / floorPercent; }
 };
 
-// One round: both programs started afresh, fed for a while, then measured over the same seconds.
-std::optional<Round> measure(const Load &load)
+// One program's CPU in percent of a core, started afresh, fed for a while, then measured.
+std::optional<double> measure(const Load &load, const QString &program)
 {
     Sender sender(load);
-    Measured floor(QStringLiteral(FLOOR_PROGRAM));
-    Measured panel(QStringLiteral(PANEL_PROGRAM));
-    if (!floor.start(sender.port()) || !panel.start(sender.port())) {
+    Measured measured(program);
+    if (!measured.start(sender.port())) {
         return std::nullopt;
     }
     sender.start();
     runFor(kWarmUpMs);
-    const std::optional<double> floorBefore = floor.cpuSeconds();
-    const std::optional<double> panelBefore = panel.cpuSeconds();
+    const std::optional<double> before = measured.cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     runFor(kMeasuredSeconds * 1000);
-    const std::optional<double> floorAfter = floor.cpuSeconds();
-    const std::optional<double> panelAfter = panel.cpuSeconds();
-    if (!floorBefore || !panelBefore || !floorAfter || !panelAfter) {
+    const std::optional<double> after = measured.cpuSeconds();
+    if (!before || !after) {
         return std::nullopt;
     }
-    const double elapsed = static_cast<double>(wall.elapsed()) / 1e3;
-    return Round{100 * (*panelAfter - *panelBefore) / elapsed,
-                 100 * (*floorAfter - *floorBefore) / elapsed};
+    return 100 * (*after - *before) / (static_cast<double>(wall.elapsed()) / 1e3);
+}
+
+// One round: the floor and the panel in turn, the panel first in every other round.
+std::optional<Round> measureRound(const Load &load, int round)
+{
+    const QString floorProgram = QStringLiteral(FLOOR_PROGRAM);
+    const QString panelProgram = QStringLiteral(PANEL_PROGRAM);
+    std::optional<double> floor;
+    std::optional<double> panel;
+    if (round % 2 == 0) {
+        floor = measure(load, floorProgram);
+        panel = floor ? measure(load, panelProgram) : std::nullopt;
+    } else {
+        panel = measure(load, panelProgram);
+        floor = panel ? measure(load, floorProgram) : std::nullopt;
+    }
+    if (!floor || !panel) {
+        return std::nullopt;
+    }
+    return Round{*panel, *floor};
 }
 
 // A few percent of a core moves with whatever else the machine does: the median of some rounds.
@@ -170,7 +190,7 @@ bool report(const Load &load)
 {
     std::vector<Round> rounds;
     for (int i = 0; i < kRounds; ++i) {
-        const std::optional<Round> round = measure(load);
+        const std::optional<Round> round = measureRound(load, i);
         if (!round) {
             return false;
         }
@@ -179,13 +199,13 @@ bool report(const Load &load)
     std::sort(rounds.begin(), rounds.end(),
               [](const Round &a, const Round &b) { return a.ratio() < b.ratio(); });
     const Round &median = rounds[rounds.size() / 2];
-    std::printf("| %s (%s), %d s, median of %d: CPU of the panel (of a bare window with one "
-                "socket and one label) | %.2f %% (%.2f %%) of one core, %.2fx (%.2fx to %.2fx) | "
-                "<= %.1fx | %s |\n",
-                load.name, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")), kMeasuredSeconds,
-                kRounds, median.panelPercent, median.floorPercent, median.ratio(),
-                rounds.front().ratio(), rounds.back().ratio(), kRatioGoal,
-                median.ratio() <= kRatioGoal ? "ok" : "over");
+    std::printf(
+        "| %s (%s), %d s, median of %d: CPU of the panel (of a bare window with one "
+        "socket, a text and a hex label) | %.2f %% (%.2f %%) of one core, %.2fx (%.2fx to %.2fx) | "
+        "<= %.1fx | %s |\n",
+        load.name, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")), kMeasuredSeconds, kRounds,
+        median.panelPercent, median.floorPercent, median.ratio(), rounds.front().ratio(),
+        rounds.back().ratio(), kRatioGoal, median.ratio() <= kRatioGoal ? "ok" : "over");
     return true;
 }
 
@@ -194,8 +214,12 @@ bool report(const Load &load)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList asked = QCoreApplication::arguments().mid(1);
     int failed = 0;
     for (const Load &load : kLoads) {
+        if (!asked.isEmpty() && !asked.contains(QLatin1String(load.key))) {
+            continue;
+        }
         if (!report(load)) {
             std::printf("| %s: panel against the floor | failed | | over |\n", load.name);
             ++failed;
