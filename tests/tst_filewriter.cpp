@@ -4,6 +4,7 @@
 #include "namesoracle.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void failureNamesTheReason_data();
     void failureNamesTheReason();
     void twoWritersOneFolder();
+    void cancelledWriteLetsGoOfItsFile();
     void namesFileWritten();
     void stalledStorageHoldsOnlyTheWorker();
     void namesFileGivenUpOrFinished();
@@ -98,6 +100,10 @@ void TestFileWriter::linkReplacedNotFollowed()
     QCOMPARE(fileBytes(target), QByteArray("keep me"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(fileBytes(path), QByteArray("names\r\n"));
+    // It is made as a new file is, not with the link's own permissions (everyone may write one).
+    const QString fresh = dir.filePath(QStringLiteral("Fresh.txt"));
+    QVERIFY(writeFileAtomically(fresh, "names\r\n", &why));
+    QCOMPARE(QFileInfo(path).permissions(), QFileInfo(fresh).permissions());
 }
 
 void TestFileWriter::leftoversOfKilledWritesGo()
@@ -106,11 +112,14 @@ void TestFileWriter::leftoversOfKilledWritesGo()
     // removes such leftovers, and nothing else.
     QTemporaryDir dir;
     const QStringList leftovers = {QStringLiteral("Source.txt.1z141z3.tmp"),
-                                   QStringLiteral("Source.txt.0.tmp")};
+                                   QStringLiteral("Source.txt.0.tmp"),
+                                   QStringLiteral("Source.txt.a9.tmp")};
+    // Another file's, one of the same length's, and ones not quite of the form.
     const QStringList others = {
-        QStringLiteral("Destination.txt.abc.tmp"), QStringLiteral("Source.txt.ABC.tmp"),
-        QStringLiteral("Source.txt.12345678.tmp"), QStringLiteral("Source.txt.abc.tmp.keep"),
-        QStringLiteral("my Source.txt.abc.tmp")};
+        QStringLiteral("Destination.txt.abc.tmp"), QStringLiteral("Target.txt.abc.tmp"),
+        QStringLiteral("Source.txt.ABC.tmp"),      QStringLiteral("Source.txt.12345678.tmp"),
+        QStringLiteral("Source.txt.abc.tmp.keep"), QStringLiteral("my Source.txt.abc.tmp"),
+        QStringLiteral("Source.txt_abc.tmp")};
     for (const QString &name : leftovers + others) {
         QVERIFY(writeFile(dir.filePath(name), "x"));
     }
@@ -162,6 +171,33 @@ void TestFileWriter::twoWritersOneFolder()
     QVERIFY2(first.commit(&why), qPrintable(why));
     QCOMPARE(fileBytes(path), QByteArray("first\r\n"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("Source.txt")});
+}
+
+void TestFileWriter::cancelledWriteLetsGoOfItsFile()
+{
+    // A write given up (a failure, a stopped download) removes its new file and lets go of it: a
+    // shift of them must not use up the panel's descriptors.
+    QTemporaryDir dir;
+    const auto descriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System)
+            .size();
+    };
+    const qsizetype before = descriptors();
+    for (int i = 0; i < 3; ++i) {
+        AtomicFile file;
+        QString why;
+        QVERIFY2(file.open(dir.filePath(QStringLiteral("Source.txt")), &why), qPrintable(why));
+        QVERIFY2(file.write("half\r\n", &why), qPrintable(why));
+        file.cancel();
+        QVERIFY(!file.isOpen());
+        QVERIFY(entries(dir.path()).isEmpty());
+    }
+#if defined(Q_OS_LINUX)
+    QCOMPARE(descriptors(), before);
+#else
+    Q_UNUSED(before);
+#endif
 }
 
 void TestFileWriter::namesFileWritten()
@@ -222,12 +258,15 @@ void TestFileWriter::stalledStorageHoldsOnlyTheWorker()
     QSignalSpy finished(&writer, &NamesFileWriter::finished);
     ReceiveBuffer buffer;
     buffer.append("New 1\r\n");
+    QElapsedTimer clock;
+    clock.start();
     writer.start(path, buffer);
     // start() came back long before the sync could: the old file is still there.
     QVERIFY(writer.busy());
     QCOMPARE(fileBytes(path), QByteArray("Old 1\r\n"));
     QVERIFY(finished.wait(10000));
     QCOMPARE(fileBytes(path), namesFileOf(buffer));
+    QVERIFY2(clock.elapsed() >= 1000, "the storage did not stall");
 }
 
 void TestFileWriter::namesFileGivenUpOrFinished()

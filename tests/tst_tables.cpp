@@ -218,16 +218,18 @@ void TestTables::onlyOutputAssigned()
 {
     QTemporaryDir dir;
     const auto portTables = routerWith({}, {1024});
-    QVERIFY(!writeListFiles(*portTables, dir.path()));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("RT-IN1.LST"))));
+    // Into a folder that is not there yet: it is made first.
+    const QString folder = dir.filePath(QStringLiteral("made/here"));
+    QVERIFY(!writeListFiles(*portTables, folder));
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("RT-IN1.LST"))));
     QByteArray expected;
     for (int n = 1; n <= 1024; ++n) {
         expected += (n == 1024 ? "#TRUE#" : "#FALSE#") + QByteArray(",\"1.ICO\",\"Output ") +
                     QByteArray::number(n) + "\"," + QByteArray::number(n) + ",\"OUT" +
                     QByteArray::number(n) + "\"\r\n";
     }
-    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("RT-OUT1.LST"))), expected);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    QCOMPARE(fileBytes(QDir(folder).filePath(QStringLiteral("RT-OUT1.LST"))), expected);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 void TestTables::longerOldFileReplaced()
