@@ -96,21 +96,26 @@ def run(command, cwd, timeout):
         return -1
 
 
-# The tests that can see a fault in a folder; the core and the links reach every test.
-PANEL_TESTS = ("tst_serial|tst_download|tst_make|tst_window|tst_commandline|tst_access|"
-               "tst_keyboard|tst_fit|tst_endtoend|tst_faults")
+# The tests that can see a fault in a folder, in tiers run in turn: a mutant that a quick tier
+# catches does not wait for the slow one. The core and the links reach every test.
+PANEL_TESTS = (
+    "tst_window|tst_closeguard|tst_trafficdisplay|tst_namedownloads|tst_commandline|tst_access|"
+    "tst_keyboard|tst_keyboard_wm|tst_fit|tst_fit_150|tst_fit_200|tst_make|tst_serial",
+    "tst_download|tst_endtoend|tst_faults",
+)
 TESTS_FOR = [
-    ("src/ctl/", "tst_rtrctl|tst_endtoend"),
-    ("tools/simulator/", "tst_simulator|tst_rtrctl|tst_endtoend|tst_faults"),
+    ("src/ctl/", ("tst_rtrctl|tst_endtoend",)),
+    ("tools/simulator/", ("tst_simulator|tst_rtrctl|tst_endtoend|tst_faults",)),
     ("src/app/", PANEL_TESTS),
 ]
 
 
 def tests_for(file):
-    for folder, tests in TESTS_FOR:
+    """The tiers of tests for a file: (None,) is the whole suite at once."""
+    for folder, tiers in TESTS_FOR:
         if str(file).startswith(folder):
-            return tests
-    return None
+            return tiers
+    return (None,)
 
 
 class Worker:
@@ -154,13 +159,14 @@ class Worker:
         try:
             if run(["cmake", "--build", str(self.build), "-j", self.cores], ROOT, 1800) != 0:
                 return "did not build"
-            status = self.test(tests_for(file))
-            if status == 0:
-                return "survived"
-            if status < 0:
-                return "killed (the suite hung)"
-            # A kill only when the failing tests fail again on the same mutant.
-            return "killed" if self.test(None, again=True) != 0 else "flaky"
+            for tier in tests_for(file):
+                status = self.test(tier)
+                if status < 0:
+                    return "killed (the suite hung)"
+                # A kill only when the failing tests fail again on the same mutant.
+                if status != 0:
+                    return "killed" if self.test(None, again=True) != 0 else "flaky"
+            return "survived"
         finally:
             # The objects are rebuilt from the restored file with the next mutant.
             target.write_text(saved, encoding="utf-8")
