@@ -96,18 +96,23 @@ void TestFaults::floodKeepsEveryByte()
     QVERIFY(held.dropped());
     QVERIFY(held.size() <= ReceiveBuffer::kDefaultLimit);
     QVERIFY(held.size() > ReceiveBuffer::kDefaultLimit - ReceiveBuffer::kDefaultBlock);
-    QCOMPARE(held.size() % kChunk, 0);
 
+    // What is held is the end of what was sent: each chunk is the pattern from its start, so the
+    // held bytes begin where the first of them stood in its chunk.
     QByteArray block;
     while (block.size() < kChunk) {
         block += pattern;
     }
     block.truncate(kChunk);
     const QByteArray buffer = heldBytes(m_window->panelState().receiveBuffer);
-    for (qsizetype at = 0; at < buffer.size(); at += kChunk) {
-        if (QByteArrayView(buffer).sliced(at, kChunk) != block) {
+    qsizetype inBlock = (sent - buffer.size()) % kChunk;
+    for (qsizetype at = 0; at < buffer.size();) {
+        const qsizetype run = std::min(kChunk - inBlock, buffer.size() - at);
+        if (QByteArrayView(buffer).sliced(at, run) != QByteArrayView(block).sliced(inBlock, run)) {
             QFAIL(qPrintable(QStringLiteral("bytes out of order at %1").arg(at)));
         }
+        at += run;
+        inBlock = 0;
     }
     // The window kept working: the monitor ticked while the flood was still coming in, however
     // long a loaded machine makes it last.
