@@ -43,6 +43,7 @@ class TestSessionLog : public QObject
 private Q_SLOTS:
     void escapesRoundTrip_data();
     void escapesRoundTrip();
+    void lowerCaseEscapesRead();
     void brokenLinesAreRefused_data();
     void brokenLinesAreRefused();
     void trafficAndEventLines();
@@ -77,6 +78,12 @@ void TestSessionLog::escapesRoundTrip_data()
     QTest::newRow("every byte") << every << QByteArray();
 }
 
+void TestSessionLog::lowerCaseEscapesRead()
+{
+    // The log writes its codes in capitals; a log edited by hand may not.
+    QCOMPARE(logTextBytes("\\xaf\\x0a\\xF0"), std::optional<QByteArray>("\xAF\x0A\xF0"));
+}
+
 void TestSessionLog::escapesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
@@ -103,6 +110,15 @@ void TestSessionLog::brokenLinesAreRefused_data()
         << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x4\t4  ");
     QTest::newRow("signed hex escape")
         << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x+4\t4  ");
+    QTest::newRow("not hex digits")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\xzz\t4  ");
+    QTest::newRow("one hex digit, one not")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x0z\t4  ");
+    // A byte the log escapes, standing raw in the text.
+    QTest::newRow("raw DEL") << QByteArray(
+        "2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\ta\x7F\t61  7F  ");
+    QTest::newRow("raw control byte")
+        << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\ta\x01\t61  1  ");
 }
 
 void TestSessionLog::brokenLinesAreRefused()
