@@ -7,9 +7,17 @@
 #include "core/hexdump.h"
 #include "trywait.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 class TestTrafficDisplay : public QObject
@@ -25,6 +33,12 @@ private Q_SLOTS:
     void onlyTheShownPartIsMadeText();
     void labelLaysOutAgainWhatChanged_data();
     void labelLaysOutAgainWhatChanged();
+    void chunkBoxShowsItsChunk();
+    void chunkBoxCopiesItsChunk_data();
+    void chunkBoxCopiesItsChunk();
+    void chunkBoxIsReadOutAsItChanges();
+    void chunkBoxLeavesOtherKeysToTheWindow();
+    void chunkBoxFollowsANewStyle();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -178,4 +192,138 @@ void TestTrafficDisplay::labelLaysOutAgainWhatChanged()
     made.setFont(font);
     made.resize(width, made.height());
     QCOMPARE(label.grab().toImage(), made.grab().toImage());
+}
+
+namespace {
+
+QImage pictureOf(const QByteArray &chunk, QWidget *parent, const QPalette *palette = nullptr)
+{
+    ChunkBox box(parent);
+    box.setGeometry(0, 80, 300, 24);
+    if (palette) {
+        box.setPalette(*palette);
+    }
+    box.setChunk(chunk);
+    return box.grab().toImage();
+}
+
+} // namespace
+
+void TestTrafficDisplay::chunkBoxShowsItsChunk()
+{
+    QWidget *window = m_window.get();
+    const QImage empty = pictureOf({}, window);
+    QVERIFY(pictureOf("Camera 1", window) != empty);
+    // Control characters show as spaces, as in a line edit.
+    QCOMPARE(pictureOf("a\x01\x1F\tb", window), pictureOf("a   b", window));
+    // In the palette's text colour.
+    QPalette red = window->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    const QImage redText = pictureOf("WWWW", window, &red);
+    bool anyRed = false;
+    for (int y = 0; y < redText.height() && !anyRed; ++y) {
+        for (int x = 0; x < redText.width() && !anyRed; ++x) {
+            const QColor pixel = redText.pixelColor(x, y);
+            anyRed = pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80;
+        }
+    }
+    QVERIFY(anyRed);
+}
+
+void TestTrafficDisplay::chunkBoxCopiesItsChunk_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Ctrl+C") << false;
+    QTest::newRow("its menu") << true;
+}
+
+void TestTrafficDisplay::chunkBoxCopiesItsChunk()
+{
+    // The whole chunk, as its text: bytes 0x80 to 0x9F as the Windows characters.
+    QFETCH(bool, byMenu);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    const auto openMenu = [this](const std::function<void(QMenu *)> &use) {
+        bool used = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu) {
+                use(menu);
+                used = true;
+            }
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                m_lastChunk->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(m_lastChunk, &event);
+        return used;
+    };
+    // Nothing to copy while it is empty.
+    if (byMenu) {
+        QVERIFY(openMenu([](QMenu *menu) {
+            QCOMPARE(menu->actions().size(), 1);
+            QVERIFY(!menu->actions().first()->isEnabled());
+        }));
+    }
+    const QByteArray chunk = QByteArray(3000, 'x') + "\x80\x92";
+    m_lastChunk->setChunk(chunk);
+    if (byMenu) {
+        QVERIFY(openMenu([](QMenu *menu) {
+            QAction *copy = menu->actions().first();
+            QVERIFY(copy->isEnabled());
+            QCOMPARE(copy->shortcut(), QKeySequence(QKeySequence::Copy));
+            menu->setActiveAction(copy);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }));
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(m_lastChunk, &press);
+        QVERIFY(press.isAccepted());
+    }
+    QCOMPARE(clipboard->text(), QString(3000, u'x') + QStringLiteral("\u20AC\u2019"));
+}
+
+void TestTrafficDisplay::chunkBoxIsReadOutAsItChanges()
+{
+    // A screen reader reads the box's newest chunk as its value, and hears it is read-only.
+    m_lastChunk->setChunk("OK 1\r");
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(m_lastChunk);
+    QVERIFY(box->state().readOnly);
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("OK 1\r"));
+    m_lastChunk->setChunk("\x80");
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("\u20AC"));
+}
+
+void TestTrafficDisplay::chunkBoxLeavesOtherKeysToTheWindow()
+{
+    // Only Ctrl+C is the box's: Enter, Escape and the rest go on to the window.
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_A}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(m_lastChunk, &press);
+        QVERIFY2(!press.isAccepted(), qPrintable(QKeySequence(key).toString()));
+    }
+    QCOMPARE(m_lastChunk->focusPolicy(), Qt::StrongFocus); // Tab and a click reach it
+}
+
+void TestTrafficDisplay::chunkBoxFollowsANewStyle()
+{
+    // Given another style once made, it draws as a box made in that style does.
+    const QStringList styles = QStyleFactory::keys();
+    const QString other =
+        styles.contains(QStringLiteral("Windows")) ? QStringLiteral("Windows") : styles.last();
+    std::unique_ptr<QStyle> style(QStyleFactory::create(other));
+    ChunkBox box(m_window.get());
+    box.setGeometry(0, 80, 300, 24);
+    box.setChunk("Camera 1");
+    QVERIFY(!box.grab().isNull());
+    box.setStyle(style.get());
+    ChunkBox made(m_window.get());
+    made.setStyle(style.get());
+    made.setGeometry(0, 80, 300, 24);
+    made.setChunk("Camera 1");
+    QCOMPARE(box.grab().toImage(), made.grab().toImage());
 }
