@@ -36,6 +36,9 @@ void TestNumberText::portText_data()
     QTest::newRow("largest Long") << QStringLiteral("2147483647")
                                   << std::optional<qint32>(INT32_MAX);
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << std::optional<qint32>();
+    QTest::newRow("smallest Long")
+        << QStringLiteral("-2147483648") << std::optional<qint32>(INT32_MIN);
+    QTest::newRow("below 32 bits") << QStringLiteral("-2147483649") << std::optional<qint32>();
     QTest::newRow("far beyond") << QString(400, u'9') << std::optional<qint32>();
     QTest::newRow("far below one")
         << QStringLiteral("0.") + QString(400, u'0') + u'7' << std::optional<qint32>(0);
