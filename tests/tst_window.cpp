@@ -53,6 +53,8 @@ private Q_SLOTS:
     void numberLists();
     void listsBuildPopupsOnFirstUse();
     void boxedCaptionsFitTheirBoxes();
+    void controlsLookAsDesigned_data();
+    void controlsLookAsDesigned();
     void modeSwitch_data();
     void modeSwitch();
     void routerControlsFollowFrames();
@@ -141,6 +143,69 @@ void TestWindow::boxedCaptionsFitTheirBoxes()
                  qPrintable(label->text()));
     }
     QVERIFY(boxed >= 6);
+    // One that fits keeps the window's size.
+    QCOMPARE(get<QLabel>("Label5")->font().pointSizeF(),
+             get<QLabel>("Label4")->font().pointSizeF());
+    QCOMPARE(get<QLabel>("Label5")->font().pointSizeF(),
+             get<QGroupBox>("Frame13")->font().pointSizeF());
+}
+
+void TestWindow::controlsLookAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underlined");
+    QTest::addColumn<QColor>("text");       // invalid: the window's own
+    QTest::addColumn<QColor>("background"); // invalid: none of its own
+    QTest::addColumn<int>("alignment");     // 0: not a label or a text box
+    QTest::addColumn<bool>("wraps");
+    const QColor own;
+    const int leftTop = Qt::AlignLeft | Qt::AlignTop;
+    const int centredTop = Qt::AlignHCenter | Qt::AlignTop;
+    QTest::newRow("status caption")
+        << "Label6" << true << true << QColor(0, 255, 255) << own << centredTop << false;
+    QTest::newRow("status") << "lblStat" << true << false << QColor(0, 255, 0) << own << centredTop
+                            << false;
+    QTest::newRow("status area") << "Picture1" << false << false << own << QColor(Qt::black) << 0
+                                 << false;
+    QTest::newRow("port status") << "lblPort" << false << false << QColor(0, 255, 255)
+                                 << QColor(Qt::black) << centredTop << false;
+    QTest::newRow("sent text") << "lblTX" << true << false << own << own << leftTop << false;
+    QTest::newRow("sent codes") << "lblTXHex" << false << false << own << own << leftTop << true;
+    QTest::newRow("address") << "txtIP" << false << false << own << own
+                             << int(Qt::AlignHCenter | Qt::AlignVCenter) << false;
+    QTest::newRow("a plain frame") << "Frame13" << false << false << own << own << 0 << false;
+    QTest::newRow("a bold frame") << "Frame1" << true << false << own << own << 0 << false;
+}
+
+void TestWindow::controlsLookAsDesigned()
+{
+    // The status areas are coloured on black, the captions bold where the design has them, the
+    // traffic's text starts at the top left and its codes wrap.
+    QFETCH(QString, name);
+    QFETCH(bool, bold);
+    QFETCH(bool, underlined);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(int, alignment);
+    QFETCH(bool, wraps);
+    auto *control = m_window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().underline(), underlined);
+    const QColor windowText = m_window->palette().color(QPalette::Active, QPalette::WindowText);
+    QCOMPARE(control->palette().color(QPalette::Active, QPalette::WindowText),
+             text.isValid() ? text : windowText);
+    if (background.isValid()) {
+        QVERIFY(control->autoFillBackground());
+        QCOMPARE(control->palette().color(QPalette::Window), background);
+    }
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(int(label->alignment()), alignment);
+        QCOMPARE(label->wordWrap(), wraps);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        QCOMPARE(int(edit->alignment()), alignment);
+    }
 }
 
 void TestWindow::startUp()
