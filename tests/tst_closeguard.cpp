@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -64,7 +65,21 @@ bool answer(QWidget &window, const QString &button)
     return false;
 }
 
+enum class Answer { CloseNow, Wait, RunEndsFirst };
+
+// The question shows, its text as it is (a file's name is no markup), and Enter or Escape waits.
+void isAskedAsItShould(QWidget &window, const QString &wait)
+{
+    QMessageBox *const box = question(window);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->defaultButton()->text(), wait);
+    QCOMPARE(box->escapeButton()->text(), wait);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class TestCloseGuard : public QObject
 {
@@ -89,27 +104,37 @@ void TestCloseGuard::closesWhenNothingWaits()
 
 void TestCloseGuard::midDownload_data()
 {
-    QTest::addColumn<bool>("closeNow");
-    QTest::newRow("close, keeping the old file") << true;
-    QTest::newRow("wait for the names") << false;
+    QTest::addColumn<Answer>("closeNow");
+    QTest::newRow("close, keeping the old file") << Answer::CloseNow;
+    QTest::newRow("wait for the names") << Answer::Wait;
+    QTest::newRow("the run ends while it asks") << Answer::RunEndsFirst;
 }
 
 void TestCloseGuard::midDownload()
 {
-    QFETCH(bool, closeNow);
+    QFETCH(Answer, closeNow);
     GuardedWindow window;
     window.downloadRuns = true;
     window.show();
     QVERIFY(!window.close());
     TRY_VERIFY(question(window));
     QVERIFY(window.guard->closing());
+    CHECKED(isAskedAsItShould(window, QStringLiteral("Wait for the names")));
     // A second close while it asks asks nothing more.
     QVERIFY(!window.close());
     QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
-    if (closeNow) {
+    if (closeNow == Answer::CloseNow) {
         QVERIFY(answer(window, QStringLiteral("Close, keeping the old file")));
         QCOMPARE(window.stopped, 1);
         QVERIFY(!window.isVisible());
+        return;
+    }
+    if (closeNow == Answer::RunEndsFirst) {
+        // Nothing is left to wait for once it is answered: the window closes.
+        window.downloadRuns = false;
+        QVERIFY(answer(window, QStringLiteral("Wait for the names")));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.stopped, 0);
         return;
     }
     QVERIFY(answer(window, QStringLiteral("Wait for the names")));
@@ -135,11 +160,14 @@ void TestCloseGuard::namesThatWait()
 {
     QFETCH(QString, how);
     GuardedWindow window;
-    window.waitingNames = {QStringLiteral("/names/Source.txt")};
+    window.waitingNames = {QStringLiteral("/names/<b>Source</b>.txt")}; // shown as it is named
     window.show();
     QVERIFY(!window.close());
     TRY_VERIFY(question(window));
-    QVERIFY(question(window)->text().contains(QStringLiteral("\"/names/Source.txt\"")));
+    QVERIFY(question(window)->text().contains(QStringLiteral("\"/names/<b>Source</b>.txt\"")));
+    CHECKED(isAskedAsItShould(window, QStringLiteral("Wait for the file")));
+    QVERIFY(!window.close());
+    QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
     if (how == QLatin1String("keep")) {
         QVERIFY(answer(window, QStringLiteral("Close and keep the names")));
         QCOMPARE(window.givenUp, 1);
@@ -169,6 +197,8 @@ void TestCloseGuard::otherFilesAreGivenUpUnasked()
     QVERIFY(!question(window));
     QCOMPARE(window.givenUp, 1);
     QVERIFY(window.guard->closing());
+    QVERIFY(!window.close()); // not while the worker gives up
+    QVERIFY(window.isVisible());
     window.filesBusy = false;
     window.guard->givenUp();
     QVERIFY(!window.isVisible());
