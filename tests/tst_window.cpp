@@ -81,6 +81,8 @@ private Q_SLOTS:
     void takeOverTcp();
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
+    void routersCloseIsLogged();
+    void namedAsDesigned();
     void sessionLogOnAFullDisk();
     void filesFolderMadeOnFirstWrite();
     void presetsReachTheWindow();
@@ -881,6 +883,36 @@ void TestWindow::modeSwitchKeepsConnection()
     const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
     QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\treceived\tstill here\t"),
              testsupport::fileBytes(logPath)->constData());
+}
+
+void TestWindow::routersCloseIsLogged()
+{
+    QString why;
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    QSignalSpy ended(m_window->internals().tcp, &TcpControl::ended);
+    peer->disconnectFromHost();
+    QVERIFY(ended.wait());
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
+    QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\tclosed\tby the router\n"),
+             testsupport::fileBytes(logPath)->constData());
+}
+
+void TestWindow::namedAsDesigned()
+{
+    // Scripts and the design find the window's parts by these names; the window has its icon.
+    QCOMPARE(m_window->objectName(), QStringLiteral("frmRTR"));
+    for (const char *name : {"ws", "Comm", "timeStat", "timePort", "timeSrc", "timeDes"}) {
+        QVERIFY2(m_window->findChild<QObject *>(QLatin1String(name)), name);
+    }
+    QVERIFY(!m_window->windowIcon().isNull());
+    QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(32, 32)));
 }
 
 void TestWindow::sessionLogOnAFullDisk()
