@@ -6,6 +6,7 @@
 #include "core/sessionlog.h"
 #include "core/version.h"
 #include "files.h"
+#include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void modeSwitchKeepsConnection();
     void routersCloseIsLogged();
     void namedAsDesigned();
+    void portListNamesItsDevices();
     void sessionLogOnAFullDisk();
     void filesFolderMadeOnFirstWrite();
     void presetsReachTheWindow();
@@ -913,6 +916,22 @@ void TestWindow::namedAsDesigned()
     }
     QVERIFY(!m_window->windowIcon().isNull());
     QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+void TestWindow::portListNamesItsDevices()
+{
+    // Each number in the port list, and the list itself when the pointer rests on it, names the
+    // device it opens.
+    SerialControl *serial = m_window->internals().serial;
+    auto *ports = get<QComboBox>("cmbPort");
+    QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), serial->deviceName(1));
+    QCOMPARE(ports->itemData(ports->count() - 1, Qt::ToolTipRole).toString(),
+             serial->deviceName(ports->count()));
+    ports->setCurrentIndex(2);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), ports->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(ports, &hover);
+    QCOMPARE(QToolTip::text(), serial->deviceName(3));
+    QToolTip::hideText();
 }
 
 void TestWindow::sessionLogOnAFullDisk()
