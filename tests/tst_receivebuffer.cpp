@@ -102,6 +102,10 @@ void TestReceiveBuffer::bufferNamesFile_data()
         << QByteArrayList{"line ",   "one\r", "line ",  "two\r", "line ",
                           "three\r", "line ", "four\r", "5\r"}
         << F("line three\r\nline four\r\n5\r\n") << qsizetype(3);
+    // The block after the dropped one starts with the cut line's carriage return.
+    QTest::newRow("after a drop up to a line's end")
+        << QByteArrayList{"xxxx", "xxxx", "\rlin", "e 2\r", "line", " 3\rl", "ine ", "4\r55", "\r"}
+        << F("line 2\r\nline 3\r\nline 4\r\n55\r\n") << qsizetype(4);
     // A chunk kept whole loses a block's worth at a time: the rest of its cut line goes too.
     QTest::newRow("after a drop in a chunk kept whole")
         << QByteArrayList{"line one\rline two\r", "line three\r", "line four\r"}

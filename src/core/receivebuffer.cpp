@@ -33,7 +33,7 @@ char *expandLines(QByteArrayView text, char *out)
 // The pieces of the held bytes that go into the names file: from the first whole line (after a
 // drop that cut one) to the last carriage return.
 template <typename Visit>
-bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, Visit visit)
+void forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, Visit visit)
 {
     // The last block holding a carriage return, and where in it.
     auto last = blocks.rend();
@@ -45,11 +45,10 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
         }
     }
     if (last == blocks.rend()) {
-        return false;
+        return;
     }
     const auto lastBlock = std::prev(last.base());
     bool skipping = startsMidLine;
-    bool any = false;
     for (auto it = blocks.begin(); it != std::next(lastBlock); ++it) {
         QByteArrayView piece = *it;
         if (it == lastBlock) {
@@ -65,10 +64,8 @@ bool forEachFilePiece(const std::deque<QByteArray> &blocks, bool startsMidLine, 
         }
         if (!piece.isEmpty()) {
             visit(piece);
-            any = true;
         }
     }
-    return any;
 }
 
 // A reply's line end is a carriage return, often followed by a line feed: either way what follows
