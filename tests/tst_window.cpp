@@ -978,6 +978,9 @@ void TestWindow::filesFolderMadeOnFirstWrite()
     const QString source =
         QDir::toNativeSeparators(folder) + QDir::separator() + QStringLiteral("Source.txt");
     QCOMPARE(get<QPushButton>("cmdSrcDownload")->toolTip(), source);
+    QCOMPARE(get<QPushButton>("cmdDesDownload")->toolTip(), QDir::toNativeSeparators(folder) +
+                                                                QDir::separator() +
+                                                                QStringLiteral("Destination.txt"));
     QVERIFY(get<QPushButton>("cmdMakeRTR")
                 ->toolTip()
                 .contains(QDir::toNativeSeparators(folder) + QDir::separator() +
