@@ -1,4 +1,5 @@
 #include "core/commands.h"
+#include "core/routes.h"
 
 #include <QTest>
 
@@ -23,6 +24,10 @@ private Q_SLOTS:
     void readRequests();
     void take_data();
     void take();
+    void routerNumbers_data();
+    void routerNumbers();
+    void fieldsAsSentencesQuoteThem_data();
+    void fieldsAsSentencesQuoteThem();
 };
 
 void TestCommands::readRequests()
@@ -59,6 +64,50 @@ void TestCommands::take()
     QFETCH(int, destination);
     QFETCH(QByteArray, command);
     QCOMPARE(takeCommand(levels(flags.constData()), source, destination), command);
+}
+
+void TestCommands::routerNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number"); // 0: refused
+    QTest::newRow("one") << QStringLiteral("1") << 1;
+    QTest::newRow("the last") << QStringLiteral("1024") << 1024;
+    QTest::newRow("with a leading zero") << QStringLiteral("0012") << 12;
+    QTest::newRow("five digits") << QStringLiteral("00012") << 0;
+    QTest::newRow("a digit and a letter") << QStringLiteral("1a") << 0;
+    QTest::newRow("past the last") << QStringLiteral("1025") << 0;
+    QTest::newRow("zero") << QStringLiteral("0") << 0;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+void TestCommands::routerNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QString why;
+    const std::optional<int> read = parseRouterNumber(text, &why);
+    QCOMPARE(read.value_or(0), number);
+    QCOMPARE(why.isEmpty(), number != 0);
+}
+
+void TestCommands::fieldsAsSentencesQuoteThem_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain, spaces kept") << QStringLiteral("1 2") << QStringLiteral("1 2");
+    QTest::newRow("control characters")
+        << QStringLiteral("a\x01\x1b\x7f") << QStringLiteral("a\\x01\\x1B\\x7F");
+    QTest::newRow("C1 controls, not what follows them")
+        << QStringLiteral("\u0080\u009f\u00a0\u00e9") << QStringLiteral("\\x80\\x9F\u00a0\u00e9");
+    QTest::newRow("32 characters whole") << QString(32, u'x') << QString(32, u'x');
+    QTest::newRow("33 cut") << QString(33, u'x') << QString(32, u'x') + QStringLiteral("...");
+}
+
+void TestCommands::fieldsAsSentencesQuoteThem()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, quoted);
+    QCOMPARE(fieldForSentence(field), quoted);
 }
 
 QTEST_APPLESS_MAIN(TestCommands)
