@@ -28,6 +28,8 @@ private Q_SLOTS:
     void routerNumbers();
     void fieldsAsSentencesQuoteThem_data();
     void fieldsAsSentencesQuoteThem();
+    void takesFiles_data();
+    void takesFiles();
 };
 
 void TestCommands::readRequests()
@@ -108,6 +110,48 @@ void TestCommands::fieldsAsSentencesQuoteThem()
     QFETCH(QString, field);
     QFETCH(QString, quoted);
     QCOMPARE(fieldForSentence(field), quoted);
+}
+
+void TestCommands::takesFiles_data()
+{
+    // Each take as "SOURCE DESTINATION LEVELS" (levels as flags, "" for the default); a refused
+    // file as the line it names, "!N".
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("takes");
+    QTest::newRow("a blank first line")
+        << QByteArray("\n1 2\n3 4 1,2\n") << QByteArrayList{"1 2 ", "3 4 11000000"};
+    QTest::newRow("comments, tabs, CR LF")
+        << QByteArray("# saved\r\n5\t6\r\n") << QByteArrayList{"5 6 "};
+    QTest::newRow("the most lines")
+        << QByteArray(kMostRoutesLines - 1, '\n') + "1 2" << QByteArrayList{"1 2 "};
+    QTest::newRow("a line more") << QByteArray(kMostRoutesLines, '\n') + "1 2"
+                                 << QByteArrayList{"!" + QByteArray::number(kMostRoutesLines + 1)};
+    QTest::newRow("the longest line")
+        << QByteArray("1 2") + QByteArray(kMostRouteLineLength - 3, ' ') << QByteArrayList{"1 2 "};
+    QTest::newRow("a byte longer")
+        << QByteArray("1 2") + QByteArray(kMostRouteLineLength - 2, ' ') << QByteArrayList{"!1"};
+}
+
+void TestCommands::takesFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, takes);
+    const auto parsed = parseRoutes(file);
+    QByteArrayList read;
+    if (const auto *error = std::get_if<RoutesError>(&parsed)) {
+        read.append("!" + QByteArray::number(error->line));
+    } else {
+        for (const Route &route : std::get<std::vector<Route>>(parsed)) {
+            QByteArray flags;
+            for (const bool level : route.levels) {
+                flags += level ? '1' : '0';
+            }
+            read.append(QByteArray::number(route.source) + ' ' +
+                        QByteArray::number(route.destination) + ' ' +
+                        (route.levels == kDefaultLevels ? QByteArray() : flags));
+        }
+    }
+    QCOMPARE(read, takes);
 }
 
 QTEST_APPLESS_MAIN(TestCommands)
