@@ -14,6 +14,7 @@ private Q_SLOTS:
     void parse();
     void settingsFromLists_data();
     void settingsFromLists();
+    void unlistedSettingsPickNothing();
     void portDevices_data();
     void portDevices();
 };
@@ -46,6 +47,8 @@ void TestSerialSettings::parse_data()
     bad("rate not a number", "fast,N,8,1", "baud rate");
     bad("rate zero", "0,N,8,1", "baud rate");
     bad("parity unknown", "9600,X,8,1", "parity");
+    row("five data bits", "1200,N,5,1", 1200, Parity::None, 5, Stop::One);
+    bad("four data bits", "9600,N,4,1", "data bits");
     bad("nine data bits", "9600,N,9,1", "data bits");
     bad("three stop bits", "9600,N,8,3", "stop bits");
     bad("extra part", "9600,N,8,1,1", "separated by commas");
@@ -87,6 +90,18 @@ void TestSerialSettings::settingsFromLists_data()
         << QList<int>{5, 0, 2, -1}
         << QStringLiteral("The serial settings \"9600,N,8,\" cannot be used: the stop bits must "
                           "be 1, 1.5 or 2.");
+    // Each list alone with nothing picked, or an index past its end (a list changed under it).
+    const QString refused = QStringLiteral("The serial settings \"%1\" cannot be used: %2.");
+    const QString commas =
+        QStringLiteral("they need baud rate, parity, data bits and stop bits, separated by commas");
+    QTest::newRow("nothing picked in rates")
+        << QList<int>{-1, 0, 2, 0} << refused.arg(QStringLiteral("N,8,1"), commas);
+    QTest::newRow("nothing picked in parities")
+        << QList<int>{5, -1, 2, 0} << refused.arg(QStringLiteral("9600,8,1"), commas);
+    QTest::newRow("nothing picked in data bits")
+        << QList<int>{5, 0, -1, 0} << refused.arg(QStringLiteral("9600,N,1"), commas);
+    QTest::newRow("a rate past the list") << QList<int>{int(serialchoices::kRates.size()), 0, 2, 0}
+                                          << refused.arg(QStringLiteral("N,8,1"), commas);
     QTest::newRow("nothing picked anywhere")
         << QList<int>{-1, -1, -1, -1}
         << QStringLiteral("The serial settings \"\" cannot be used: they need baud rate, parity, "
@@ -106,6 +121,18 @@ void TestSerialSettings::settingsFromLists()
         const serialchoices::Positions back = listPositions(*settings);
         QCOMPARE((QList<int>{back.rate, back.parity, back.dataBits, back.stopBits}), indexes);
     }
+}
+
+void TestSerialSettings::unlistedSettingsPickNothing()
+{
+    // A rate or data bits the lists do not hold (set on a command line) leave those lists blank.
+    SerialSettings settings;
+    settings.baud = 250000;
+    settings.dataBits = 9;
+    const serialchoices::Positions positions = listPositions(settings);
+    QCOMPARE(positions.rate, -1);
+    QCOMPARE(positions.dataBits, -1);
+    QCOMPARE(positions.parity, 0);
 }
 
 void TestSerialSettings::portDevices_data()
