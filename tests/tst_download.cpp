@@ -1,5 +1,6 @@
 #include "app/frmrtr.h"
 #include "core/filewriter.h"
+#include "core/sessionlog.h"
 #include "namesoracle.h"
 #include "panelsupport.h"
 #include "trywait.h"
@@ -245,6 +246,12 @@ void TestDownload::folderAtTheFilePath()
 {
     // Regression: a folder in the names file's place was called the file from before.
     QVERIFY(QDir().mkpath(m_window->panelState().sourceFile));
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    QString why;
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
     CHECKED(connectToRouter());
     CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     const QStringList told = closeMessageBoxes();
@@ -252,6 +259,10 @@ void TestDownload::folderAtTheFilePath()
     QVERIFY2(told.first().contains(QStringLiteral("A folder stands at that path.")) &&
                  !told.first().contains(QStringLiteral("file at that path")),
              qPrintable(told.first()));
+    // What the box told is in the log too.
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QVERIFY(fileBytes(logPath)->contains("\tmessage\t" + told.first().toUtf8() + '\n'));
 }
 
 void TestDownload::heldFileWrittenWhenLetGo()

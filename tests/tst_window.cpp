@@ -447,8 +447,9 @@ void TestWindow::unusablePortOrHost_data()
     QTest::newRow("port text with arg markers")
         << QStringLiteral("127.0.0.1") << QStringLiteral("%1%3")
         << QStringLiteral("\"%1%3\" cannot be used: enter a number from 1 to 65535.");
-    QTest::newRow("empty host") << QStringLiteral("   ") << QStringLiteral("23")
-                                << QStringLiteral("IP address");
+    QTest::newRow("only spaces for a host")
+        << QStringLiteral("   ") << QStringLiteral("23") << QStringLiteral("IP address");
+    QTest::newRow("no host") << QString() << QStringLiteral("23") << QStringLiteral("IP address");
     QTest::newRow("host with a space inside")
         << QStringLiteral("my router") << QStringLiteral("23") << QStringLiteral("IP address");
 }
@@ -458,6 +459,12 @@ void TestWindow::unusablePortOrHost()
     QFETCH(QString, host);
     QFETCH(QString, port);
     QFETCH(QString, names);
+    QString why;
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(port);
     QVERIFY(click("cmdConnect"));
@@ -467,6 +474,11 @@ void TestWindow::unusablePortOrHost()
     QVERIFY2(box->text().contains(names), qPrintable(box->text()));
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(!m_server->hasPendingConnections());
+    // The box's text is logged.
+    const QByteArray told = box->text().toUtf8();
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" + told + '\n'));
 }
 
 void TestWindow::receivedChunksAndRawBytes()
