@@ -6,6 +6,7 @@
 #include "panelsupport.h"
 #include "trywait.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -375,6 +377,18 @@ void TestKeyboard::returnClosesAReportAndSendsNothing()
         QCOMPARE(peer->bytesAvailable(), 0);
     }
     // With no report open, Return is the take's again.
+    key(Qt::Key_Return);
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
+    // So it is once a report was closed with its own button.
+    QMetaObject::invokeMethod(get<QPushButton>("cmdSrcDownload"), &QPushButton::click);
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    TRY_COMPARE(peer->bytesAvailable(), 5);
+    peer->readAll();
+    QMessageBox *report = openMessageBoxes().constFirst();
+    report->buttons().constFirst()->click();
+    TRY_VERIFY(openMessageBoxes().isEmpty());
+    QCOMPARE(focused(), get<QWidget>("cmdTake"));
     key(Qt::Key_Return);
     TRY_COMPARE(peer->bytesAvailable(), 9);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
