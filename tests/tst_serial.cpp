@@ -1,5 +1,7 @@
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
+#include "core/sessionlog.h"
+#include "files.h"
 #include "links/portnames.h"
 #include "links/serialcontrol.h"
 #include "panelsupport.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -105,6 +108,13 @@ void TestSerial::applyFailures()
     QFETCH(QStringList, mentions);
     get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
     get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -115,6 +125,10 @@ void TestSerial::applyFailures()
     for (const QString &mention : mentions) {
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
+    // What the box told is in the log too.
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" + text.toUtf8() + '\n'));
     QVERIFY(!m_window->internals().serial->isOpen());
     TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
