@@ -84,6 +84,9 @@ private Q_SLOTS:
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
     void routersCloseIsLogged();
+    void operatorsClosesAreLogged();
+    void edgePortsAreTried_data();
+    void edgePortsAreTried();
     void namedAsDesigned();
     void portListNamesItsDevices();
     void sessionLogOnAFullDisk();
@@ -917,6 +920,52 @@ void TestWindow::routersCloseIsLogged()
     const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
     QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\tclosed\tby the router\n"),
              testsupport::fileBytes(logPath)->constData());
+}
+
+void TestWindow::operatorsClosesAreLogged()
+{
+    // A close of a link that is up is logged, and only that: a Connect after it closes nothing.
+    QString why;
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    for (int round = 0; round < 2; ++round) {
+        QTcpSocket *peer = nullptr;
+        QVERIFY(connectTo(m_server->serverPort(), &peer));
+        QVERIFY(click("cmdClose"));
+        TRY_VERIFY(get<QWidget>("cmdConnect")->isEnabled());
+    }
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QByteArrayList events;
+    for (const QByteArray &line : testsupport::fileBytes(logPath)->split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 2 && fields[2] != "log opened") {
+            events.append(fields.mid(2, 2).join(' '));
+        }
+    }
+    QCOMPARE(events, (QByteArrayList{"connecting", "connected", "closed by the operator",
+                                     "connecting", "connected", "closed by the operator"}));
+}
+
+void TestWindow::edgePortsAreTried_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("the lowest") << QStringLiteral("1");
+    QTest::newRow("the highest") << QStringLiteral("65535");
+}
+
+void TestWindow::edgePortsAreTried()
+{
+    // The ends of the range are ports like any other: the panel tries them.
+    QFETCH(QString, port);
+    get<QLineEdit>("txtPort")->setText(port);
+    QSignalSpy ended(m_window->internals().tcp, &TcpControl::ended);
+    QVERIFY(click("cmdConnect"));
+    QVERIFY(openMessageBoxes().isEmpty());
+    QVERIFY(ended.wait(15000) || m_window->internals().tcp->state() == TcpState::Connected);
+    QVERIFY(openMessageBoxes().isEmpty());
 }
 
 void TestWindow::namedAsDesigned()
