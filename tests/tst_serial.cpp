@@ -32,6 +32,7 @@ private Q_SLOTS:
     void applyReopensWithNewSettings();
     void takeOverSerial();
     void getAndClear();
+    void serialEventsAreLogged();
     void farEndHangUpClosesPort();
     void unreadInputIsBounded();
     void serialDownload();
@@ -189,6 +190,42 @@ void TestSerial::getAndClear()
     QCOMPARE(get<ChunkBox>("txtRX")->text(), QStringLiteral("keep"));
     QVERIFY(click("cmdGet"));
     QVERIFY(get<ChunkBox>("txtRX")->text().isEmpty()); // nothing was left to get
+}
+
+void TestSerial::serialEventsAreLogged()
+{
+    // The port's opening, each Get that brought bytes, a reopen, and a line that failed.
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
+    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
+    QVERIFY(applyAndWaitOpen());
+    auto *comm = m_window->internals().serial;
+    QVERIFY(click("cmdGet")); // nothing waits: nothing is logged
+    m_peer->write("abc\r");
+    TRY_COMPARE(comm->inputCount(), 4);
+    QVERIFY(click("cmdGet"));
+    QVERIFY(applyAndWaitOpen());
+    QByteArrayList expected{"port opened", "received abc\\r", "port closed", "port opened"};
+    if (SerialPeer::kCanHangUp) {
+        m_peer->hangUp();
+        TRY_VERIFY(!comm->isOpen());
+        TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+        expected.append("error " + comm->closeReason().toUtf8());
+    }
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QByteArrayList events;
+    for (const QByteArray &line : testsupport::fileBytes(logPath)->split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 2 && fields[2] != "log opened") {
+            events.append(fields.mid(2, 2).join(' '));
+        }
+    }
+    QCOMPARE(events, expected);
 }
 
 void TestSerial::farEndHangUpClosesPort()
