@@ -419,12 +419,22 @@ void TestWindow::tcpFailedAttempts()
     QFETCH(QString, host);
     const testsupport::RefusingPort refusing;
     QVERIFY(refusing.port() != 0);
+    QString why;
+    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(QString::number(refusing.port()));
     QVERIFY(click("cmdConnect"));
     TRY_COMPARE_WITH_TIMEOUT(get<QLabel>("lblStat")->text(), QStringLiteral("Error"), 15000);
-    // The tooltip carries the reason the caption cannot.
-    QVERIFY(!get<QLabel>("lblStat")->toolTip().isEmpty());
+    // The tooltip carries the reason the caption cannot, and the log has it.
+    const QString reason = get<QLabel>("lblStat")->toolTip();
+    QVERIFY(!reason.isEmpty());
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QVERIFY2(testsupport::fileBytes(logPath)->contains("\terror\t" + reason.toUtf8() + '\n'),
+             testsupport::fileBytes(logPath)->constData());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
