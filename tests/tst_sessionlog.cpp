@@ -1,6 +1,7 @@
 #include "core/filewriter.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
+#include "core/version.h"
 #include "files.h"
 #include "trywait.h"
 
@@ -50,6 +51,9 @@ private Q_SLOTS:
     void linesReachTheFileWhileItIsOpen_data();
     void linesReachTheFileWhileItIsOpen();
     void rotatesAtTheFileBound();
+    void aLineLongerThanTheBoundHasAFile();
+    void openingLineSaysWhatRuns();
+    void unloggedTrafficIsSaidWhenTheSecondEnds();
     void floodIsCountedNotLogged();
     void stalledDiskHoldsABoundedQueue();
     void removedLogIsMadeAgain();
@@ -194,7 +198,8 @@ void TestSessionLog::rotatesAtTheFileBound()
     auto &[dir, path, why, log] = opened;
     constexpr qint64 kBound = 4096;
     log->setFileBound(kBound);
-    for (int i = 0; i < 400; ++i) {
+    // Enough for the oldest to be moved on several times.
+    for (int i = 0; i < 1000; ++i) {
         log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("number %1").arg(i));
     }
     log.reset();
@@ -206,12 +211,63 @@ void TestSessionLog::rotatesAtTheFileBound()
         QVERIFY2(bytes->endsWith('\n'), qPrintable(name)); // lines are never split
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("session.log.5"))));
-    QVERIFY(fileBytes(path)->endsWith("\tmessage\tnumber 399\n"));
+    QVERIFY(fileBytes(path)->endsWith("\tmessage\tnumber 999\n"));
     // The older files hold the lines just before, in order.
     const QList<QByteArray> newer = fileBytes(path)->split('\n');
     const QList<QByteArray> older = fileBytes(path + QStringLiteral(".1"))->split('\n');
     const int first = newer.constFirst().split(' ').constLast().toInt();
     QVERIFY(older[older.size() - 2].endsWith(" " + QByteArray::number(first - 1)));
+}
+
+void TestSessionLog::aLineLongerThanTheBoundHasAFile()
+{
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    log->setFileBound(100);
+    const QString longDetail(300, u'x');
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, longDetail);
+    TRY_VERIFY(fileBytes(path).value_or(QByteArray()).endsWith(longDetail.toUtf8() + '\n'));
+    log->writeEvent(QStringLiteral("-"), LogEvent::Message, QStringLiteral("short"));
+    log.reset();
+    QVERIFY(fileBytes(path)->endsWith("\tmessage\tshort\n"));
+    QCOMPARE(fileBytes(path)->count('\n'), 1);
+    const std::optional<QByteArray> older = fileBytes(path + QStringLiteral(".1"));
+    QVERIFY(older);
+    QCOMPARE(older->count('\n'), 1);
+    QVERIFY(older->endsWith(longDetail.toUtf8() + '\n'));
+}
+
+void TestSessionLog::openingLineSaysWhatRuns()
+{
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    log->writeOpened(QStringLiteral("rtrctl"), {QStringLiteral("take"), QStringLiteral("1")},
+                     QStringLiteral("link tcp 127.0.0.1:23"));
+    log->writeOpened(QStringLiteral("rtrpanel"), {});
+    log.reset();
+    const QList<QByteArray> lines = fileBytes(path)->split('\n');
+    QCOMPARE(
+        lines[0].split('\t').mid(2),
+        (QList<QByteArray>{"log opened", "rtrctl " + QByteArray(kVersionText) +
+                                             "; command line: take 1; link tcp 127.0.0.1:23"}));
+    QCOMPARE(lines[1].split('\t').mid(2),
+             (QList<QByteArray>{"log opened",
+                                "rtrpanel " + QByteArray(kVersionText) + "; command line: "}));
+}
+
+void TestSessionLog::unloggedTrafficIsSaidWhenTheSecondEnds()
+{
+    // A flood past the second's bound, then silence: the count is written without more traffic.
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    const QByteArray chunk(64 * 1024, 'N');
+    for (qint64 given = 0; given <= 2 * SessionLog::kSecondBound; given += chunk.size()) {
+        log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, chunk);
+    }
+    TRY_VERIFY(fileBytes(path).value_or(QByteArray()).contains(" bytes received, not logged\n"));
 }
 
 void TestSessionLog::floodIsCountedNotLogged()
