@@ -141,6 +141,14 @@ void TestTables::duplicates_data()
     g->inputEntry(1, 10)->physical = 1000;
     QTest::newRow("lowest entry with its lowest partner") << g << source + QStringLiteral("10/ 20");
 
+    // The last entry is a partner like any other, on either side.
+    g = routerWith({1, 1024}, {});
+    g->inputEntry(1, 1024)->physical = 1;
+    QTest::newRow("inputs 1 and 1024") << g << source + QStringLiteral("1/ 1024");
+    g = routerWith({}, {1, 1024});
+    g->outputEntry(1, 1024)->physical = 1;
+    QTest::newRow("outputs 1 and 1024") << g << destination + QStringLiteral("1/ 1024");
+
     g = routerWith({}, {});
     for (PortTables *other = g.get(); int r : {0, 2}) {
         for (int n : {0, 1, 2}) {
