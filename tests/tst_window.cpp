@@ -1,6 +1,7 @@
 #include "app/chunkbox.h"
 #include "app/frmrtr.h"
 #include "app/icon.h"
+#include "app/look.h"
 #include "app/toolkit.h"
 #include "core/hexdump.h"
 #include "core/sessionlog.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void filesFolderMadeOnFirstWrite();
     void presetsReachTheWindow();
     void iconEdgesAreSmooth();
+    void iconIsTheCrosspointGrid();
+    void iconFileHoldsEachSize();
     void progressBarShowsNoFigure();
 
 private:
@@ -1089,6 +1092,69 @@ void TestWindow::iconEdgesAreSmooth()
         QVERIFY2(std::any_of(alphas.begin(), alphas.end(), [](int a) { return a > 0 && a < 255; }),
                  qPrintable(QString::number(size)));
     }
+}
+
+void TestWindow::iconIsTheCrosspointGrid()
+{
+    // On a 32-unit square: a dark face with a black edge and clear corners, four cyan lines each
+    // way, a green crosspoint lit in each row; the same at twice the size.
+    for (const int scale : {1, 2}) {
+        const QImage icon = iconImage(32 * scale);
+        const auto at = [&](double x, double y) {
+            return icon.pixelColor(int(x * scale), int(y * scale));
+        };
+        QCOMPARE(at(0, 0).alpha(), 0);
+        QCOMPARE(at(10, 10), kWindowColour);
+        QCOMPARE(at(10, 30), kWindowColour); // no fifth line
+        for (const QPointF edge :
+             {QPointF(0, 16), QPointF(31, 16), QPointF(16, 0), QPointF(16, 31)}) {
+            QVERIFY(at(edge.x(), edge.y()).value() < kWindowColour.value());
+        }
+        for (const double line : {7.0, 13.0, 19.0, 25.0}) {
+            const QColor across = at(10, line);
+            const QColor down = at(line, 10);
+            QVERIFY2(across.blue() > 128 && across.red() < 64, qPrintable(across.name()));
+            QVERIFY2(down.blue() > 128 && down.red() < 64, qPrintable(down.name()));
+        }
+        const QPointF lit[] = {{19, 7}, {7, 13}, {25, 19}, {13, 25}};
+        for (const QPointF &dot : lit) {
+            const QColor shown = at(dot.x(), dot.y());
+            QVERIFY2(shown.green() > 200 && shown.blue() < 64, qPrintable(shown.name()));
+        }
+        QVERIFY(at(7, 7).blue() > 128); // a crosspoint not lit
+    }
+    const QByteArray svg = iconSvg();
+    QVERIFY(svg.contains("width=\"31\" height=\"31\""));
+    QCOMPARE(svg.count("<line "), 8);
+    QCOMPARE(svg.count("<circle "), 4);
+}
+
+void TestWindow::iconFileHoldsEachSize()
+{
+    // A Windows icon file: a directory of its images, each a PNG of its size (256 written as 0).
+    const QList<int> sizes{16, 256};
+    const QByteArray ico = iconIco(sizes);
+    const auto read16 = [&ico](qsizetype at) {
+        return int(quint8(ico[at])) | int(quint8(ico[at + 1])) << 8;
+    };
+    const auto read32 = [&](qsizetype at) { return read16(at) | read16(at + 2) << 16; };
+    QCOMPARE(read16(0), 0);
+    QCOMPARE(read16(2), 1);
+    QCOMPARE(read16(4), 2);
+    qsizetype next = 6 + 16 * sizes.size();
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        QCOMPARE(int(quint8(ico[entry])), sizes[i] % 256);
+        QCOMPARE(int(quint8(ico[entry + 1])), sizes[i] % 256);
+        QCOMPARE(read16(entry + 4), 1);
+        QCOMPARE(read16(entry + 6), 32);
+        const int length = read32(entry + 8);
+        QCOMPARE(read32(entry + 12), next);
+        const QImage image = QImage::fromData(ico.mid(next, length), "PNG");
+        QCOMPARE(image.size(), QSize(sizes[i], sizes[i]));
+        next += length;
+    }
+    QCOMPARE(next, ico.size());
 }
 
 void TestWindow::progressBarShowsNoFigure()
