@@ -1,4 +1,6 @@
 #include "app/frmrtr.h"
+#include "core/sessionlog.h"
+#include "files.h"
 #include "panelsupport.h"
 
 #include <QDir>
@@ -64,6 +66,12 @@ void TestMake::duplicateReportedInBox()
         portTables.outputEntry(1, n)->assigned = true;
         portTables.outputEntry(1, n)->physical = 3;
     }
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("session.log"));
+    QString why;
+    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
+    QVERIFY2(log, qPrintable(why));
+    m_window->setSessionLog(log.get());
     auto *bar = get<QProgressBar>("progBar");
     QString text;
     QString title;
@@ -87,6 +95,11 @@ void TestMake::duplicateReportedInBox()
     QVERIFY(duplicate);
     QCOMPARE(duplicate->entry, 2);
     QCOMPARE(duplicate->partner, 8);
+    // The report is in the log too, its lines as the log escapes them.
+    m_window->setSessionLog(nullptr);
+    log.reset();
+    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" +
+                                                      text.toUtf8().replace('\n', "\\n") + '\n'));
 }
 
 QTEST_MAIN(TestMake)
