@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void typedDigitsPickTheirNumber_data();
     void typedDigitsPickTheirNumber();
+    void typingAfterAPauseStartsAnew();
     void trafficLabelsSelectAndCopy();
     void focusIsShown_data();
     void focusIsShown();
@@ -139,17 +142,21 @@ void TestKeyboard::wheelChangesOnlyAFocusedList()
 {
     // Three notches over the Source list as the pointer passed moved 0001 to 0004.
     auto *list = get<QComboBox>("cmbSRC");
-    auto turn = [list](int notches) {
+    bool passedOn = true; // to the form, which scrolls
+    auto turn = [list, &passedOn](int notches) {
         const QPointF at(list->width() / 2.0, list->height() / 2.0);
         for (int notch = 0; notch < notches; ++notch) {
             QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QSpontaneKeyEvent::setSpontaneous(&wheel);
             QApplication::sendEvent(list, &wheel);
+            passedOn = passedOn && !wheel.isAccepted();
         }
     };
+    QCOMPARE(list->focusPolicy(), Qt::StrongFocus); // a wheel does not focus it
     get<QWidget>("cmdTake")->setFocus(Qt::TabFocusReason);
     turn(3);
+    QVERIFY(passedOn);
     QCOMPARE(list->currentText(), QStringLiteral("0001"));
     QCOMPARE(focused(), get<QWidget>("cmdTake"));
 
@@ -207,6 +214,8 @@ void TestKeyboard::typedDigitsPickTheirNumber_data()
     QTest::newRow("past the last: what it showed before")
         << QStringLiteral("cmbDesStart") << QStringLiteral("1030") << QStringLiteral("0001")
         << false;
+    QTest::newRow("nine") << QStringLiteral("cmbSRC") << QStringLiteral("9")
+                          << QStringLiteral("0009") << false;
     QTest::newRow("far past the last")
         << QStringLiteral("cmbSRC") << QStringLiteral("12345") << QStringLiteral("0001") << false;
     // In the open list the old value stayed.
@@ -234,6 +243,30 @@ void TestKeyboard::typedDigitsPickTheirNumber()
         QTest::keyClicks(box, typed);
     }
     QCOMPARE(box->currentText(), picked);
+}
+
+void TestKeyboard::typingAfterAPauseStartsAnew()
+{
+    // Digits make one number only while they come quickly; a letter or Ctrl with a digit is no
+    // part of one.
+    const int interval = QApplication::keyboardInputInterval();
+    const auto restore =
+        qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    QApplication::setKeyboardInputInterval(50);
+    m_window->internals().statusTimer->stop(); // no tick disables the list meanwhile
+    auto *box = get<QComboBox>("cmbSRC");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_3);
+    QCOMPARE(box->currentText(), QStringLiteral("0003"));
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() <= 4 * QApplication::keyboardInputInterval()) {
+        QTest::qWait(10);
+    }
+    QTest::keyClick(box, Qt::Key_2);
+    QCOMPARE(box->currentText(), QStringLiteral("0002"));
+    QTest::keyClick(box, Qt::Key_5, Qt::ControlModifier);
+    QCOMPARE(box->currentText(), QStringLiteral("0002"));
 }
 
 void TestKeyboard::trafficLabelsSelectAndCopy()
