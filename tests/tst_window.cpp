@@ -89,6 +89,7 @@ private Q_SLOTS:
     void edgePortsAreTried_data();
     void edgePortsAreTried();
     void namedAsDesigned();
+    void monitorsKeepTheDesignsPace();
     void portListNamesItsDevices();
     void sessionLogOnAFullDisk();
     void filesFolderMadeOnFirstWrite();
@@ -979,6 +980,22 @@ void TestWindow::edgePortsAreTried()
     QVERIFY(openMessageBoxes().isEmpty());
     QVERIFY(ended.wait(15000) || m_window->internals().tcp->state() == TcpState::Connected);
     QVERIFY(openMessageBoxes().isEmpty());
+}
+
+void TestWindow::monitorsKeepTheDesignsPace()
+{
+    // A window made as the program makes it, with no pace given: the design's, to the millisecond.
+    frmRTR window(m_dir->path());
+    const frmRTR::Internals parts = window.internals();
+    const std::pair<QTimer *, int> paces[] = {{parts.statusTimer, 500},
+                                              {parts.portTimer, 1000},
+                                              {parts.sourceTimer, 100},
+                                              {parts.destinationTimer, 100}};
+    for (const auto &[timer, interval] : paces) {
+        QCOMPARE(timer->interval(), interval);
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    }
+    QVERIFY(parts.statusTimer->isActive());
 }
 
 void TestWindow::namedAsDesigned()
