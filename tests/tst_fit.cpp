@@ -38,6 +38,11 @@ void TestFit::fittedSizes_data()
     constexpr int bar = 16;
     QTest::newRow("room to spare") << QSize(1920, 1040) << design;
     QTest::newRow("exactly the design") << design << design;
+    // No bar is needed for a side that fits, even with no room beside it to spare.
+    QTest::newRow("exactly as wide, taller") << QSize(559, 1040) << design;
+    QTest::newRow("exactly as tall, wider") << QSize(1920, 710) << design;
+    QTest::newRow("tall enough, without a bar's room") << QSize(1920, 720) << design;
+    QTest::newRow("wide enough, without a bar's room") << QSize(565, 1040) << design;
     QTest::newRow("too short") << QSize(1280, 650) << QSize(559 + bar, 650);
     QTest::newRow("too narrow") << QSize(500, 1040) << QSize(500, 710 + bar);
     QTest::newRow("both") << QSize(500, 600) << QSize(500, 600);
