@@ -28,25 +28,29 @@ struct Panel
         }
         sourceFile = folder.filePath(QStringLiteral("Source.txt"));
         destinationFile = folder.filePath(QStringLiteral("Destination.txt"));
-        NameDownloads::Needs needs{
-            [this](const QByteArray &request) {
-                if (!linkUp) {
-                    return false;
-                }
-                sent.append(request);
-                // The router answers at once: the request's number as a name.
-                downloads->keep("Name " + request.mid(3, request.size() - 4) + "\r\n");
-                return true;
-            },
-            [] { return false; },
-            [] { return std::optional<QByteArray>(); },
-            [] {},
-            [](const QByteArray &) {},
-            [this](const QString &sentence) { reports.append(sentence); },
-            [this](LogEvent event, const QString &) { events.append(event); },
-            [](const QString &) {},
-            [](const QString &) {},
-            [this] { ++ended; }};
+        NameDownloads::Needs needs{[this](const QByteArray &request) {
+                                       if (!linkUp) {
+                                           return false;
+                                       }
+                                       sent.append(request);
+                                       // The router answers at once: the request's number as a
+                                       // name.
+                                       downloads->keep("Name " +
+                                                       request.mid(3, request.size() - 4) + "\r\n");
+                                       return true;
+                                   },
+                                   [] { return false; },
+                                   [] { return std::optional<QByteArray>(); },
+                                   [] {},
+                                   [](const QByteArray &) {},
+                                   [this](const QString &sentence) { reports.append(sentence); },
+                                   [this](LogEvent event, const QString &detail) {
+                                       events.append(event);
+                                       details.append(detail);
+                                   },
+                                   [](const QString &) {},
+                                   [](const QString &) {},
+                                   [this] { ++ended; }};
         downloads = new NameDownloads(
             {&sourceButton, new toolkit::Timer(std::chrono::milliseconds(1), false, &window),
              &sourceStart, &sourceEnd, &sourceFile, new NamesFileWriter(&worker, &window)},
@@ -73,6 +77,7 @@ struct Panel
     QByteArrayList sent;
     QStringList reports;
     QList<LogEvent> events;
+    QStringList details;
     int ended = 0;
 };
 
@@ -90,6 +95,7 @@ class TestNameDownloads : public QObject
 private Q_SLOTS:
     void downloadsTheRangeOneRunAtATime();
     void aDownLinkIsToldOnceAndKeepsTheOldFile();
+    void aCloseStopsTheRunAndSaysSo();
 };
 
 void TestNameDownloads::downloadsTheRangeOneRunAtATime()
@@ -132,6 +138,24 @@ void TestNameDownloads::aDownLinkIsToldOnceAndKeepsTheOldFile()
                                                 "requested are missing from the file.")),
              1);
     QCOMPARE(contents(panel.sourceFile), QByteArray("Camera 1\r\n"));
+}
+
+void TestNameDownloads::aCloseStopsTheRunAndSaysSo()
+{
+    Panel panel;
+    panel.linkUp = false; // the run stays under way
+    panel.sourceEnd.setCurrentIndex(7);
+    panel.downloads->start(Kind::Source);
+    QVERIFY(panel.downloads->running());
+    panel.downloads->stop();
+    QVERIFY(!panel.downloads->running());
+    QCOMPARE(panel.events.last(), LogEvent::DownloadEnded);
+    QCOMPARE(panel.details.last(), QStringLiteral("stopped by the close; no file written"));
+    const auto ticks = panel.sourceButton.window()->findChildren<QTimer *>();
+    QVERIFY(std::none_of(ticks.begin(), ticks.end(), [](QTimer *t) { return t->isActive(); }));
+    testsupport::runDueEvents();
+    QCOMPARE(panel.ended, 0);
+    QVERIFY(!QFile::exists(panel.sourceFile));
 }
 
 QTEST_MAIN(TestNameDownloads)
