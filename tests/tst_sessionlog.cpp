@@ -5,6 +5,7 @@
 #include "files.h"
 #include "trywait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -259,15 +260,21 @@ void TestSessionLog::openingLineSaysWhatRuns()
 
 void TestSessionLog::unloggedTrafficIsSaidWhenTheSecondEnds()
 {
-    // A flood past the second's bound, then silence: the count is written without more traffic.
+    // Traffic past the second's bound by one chunk, then silence: the count is written without
+    // more traffic. Each chunk's line takes over a quarter of the bound, so the fourth goes
+    // unlogged; they are given early in a second, so that all four fall in it.
     OpenedLog opened;
     QVERIFY2(opened.log, qPrintable(opened.why));
     auto &[dir, path, why, log] = opened;
     const QByteArray chunk(64 * 1024, 'N');
-    for (qint64 given = 0; given <= 2 * SessionLog::kSecondBound; given += chunk.size()) {
+    testsupport::waitUntil([] { return QDateTime::currentMSecsSinceEpoch() % 1000 < 300; }, 2000);
+    for (int i = 0; i < 4; ++i) {
         log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, chunk);
     }
-    TRY_VERIFY(fileBytes(path).value_or(QByteArray()).contains(" bytes received, not logged\n"));
+    TRY_VERIFY(
+        fileBytes(path)
+            .value_or(QByteArray())
+            .contains("\t" + QByteArray::number(chunk.size()) + " bytes received, not logged\n"));
 }
 
 void TestSessionLog::floodIsCountedNotLogged()
