@@ -12,6 +12,8 @@ private Q_SLOTS:
     void portText();
     void typedDigits_data();
     void typedDigits();
+    void wholeNumbers_data();
+    void wholeNumbers();
 };
 
 void TestNumberText::portText_data()
@@ -80,6 +82,32 @@ void TestNumberText::typedDigits()
         const TypedNumber step = typeDigit(digits, typed[at], 1024);
         QCOMPARE(step.pastTheList ? -1 : step.number.value_or(0), picked[at]);
         digits = step.digits;
+    }
+}
+
+void TestNumberText::wholeNumbers_data()
+{
+    // Option values: digits only, nine at most, within the range given (here 5 to 100).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number"); // -1: refused
+    QTest::newRow("the lowest") << QStringLiteral("5") << 5;
+    QTest::newRow("the highest") << QStringLiteral("100") << 100;
+    QTest::newRow("nine digits") << QStringLiteral("000000012") << 12;
+    QTest::newRow("ten digits") << QStringLiteral("0000000012") << -1;
+    QTest::newRow("below") << QStringLiteral("4") << -1;
+    QTest::newRow("above") << QStringLiteral("101") << -1;
+    QTest::newRow("empty") << QString() << -1;
+    QTest::newRow("a sign") << QStringLiteral("+7") << -1;
+}
+
+void TestNumberText::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QCOMPARE(wholeNumber(text, 5, 100).value_or(-1), number);
+    // Zero is no different: an empty text is not one.
+    if (text.isEmpty()) {
+        QCOMPARE(wholeNumber(text, 0, 100), std::nullopt);
     }
 }
 

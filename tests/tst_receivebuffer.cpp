@@ -18,6 +18,7 @@ private Q_SLOTS:
     void boundedBuffer();
     void bufferNamesFile_data();
     void bufferNamesFile();
+    void namesAcrossBlocks();
 };
 
 void TestReceiveBuffer::contents_data()
@@ -136,6 +137,18 @@ void TestReceiveBuffer::bufferNamesFile()
     if (!buffer.dropped()) {
         QCOMPARE(namesFileOf(buffer), namesFileOf(heldBytes(buffer)));
     }
+}
+
+void TestReceiveBuffer::namesAcrossBlocks()
+{
+    // The names as a script gets them: a line that ends at a block's end, or whose carriage
+    // return starts the next block, is one name; the line feed of a CR LF is no part of one.
+    ReceiveBuffer buffer(1000, 8);
+    for (const QByteArray arrival : {"abcd", "efgh", "\rNam", "e 2\r", "\nLas", "t\r", "rest"}) {
+        buffer.append(arrival);
+    }
+    NamesFileSource source(buffer);
+    QCOMPARE(source.takeNames(), (QByteArrayList{"abcdefgh", "Name 2", "Last"}));
 }
 
 QTEST_APPLESS_MAIN(TestReceiveBuffer)

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void aLineLongerThanTheBoundHasAFile();
     void openingLineSaysWhatRuns();
     void unloggedTrafficIsSaidWhenTheSecondEnds();
+    void eachSecondHasItsOwnBound();
+    void receivedTrafficGivesWayFirst();
     void floodIsCountedNotLogged();
     void stalledDiskHoldsABoundedQueue();
     void removedLogIsMadeAgain();
@@ -115,6 +117,8 @@ void TestSessionLog::brokenLinesAreRefused_data()
         << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x4\t4  ");
     QTest::newRow("signed hex escape")
         << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\x+4\t4  ");
+    QTest::newRow("no time") << QByteArray("\ttcp 127.0.0.1:23\tsent\tx\t78  ");
+    QTest::newRow("no link") << QByteArray("2026-12-25 10:00:00.000\t\tsent\tx\t78  ");
     QTest::newRow("not hex digits")
         << QByteArray("2026-12-25 10:00:00.000\ttcp 127.0.0.1:23\treceived\t\\xzz\t4  ");
     QTest::newRow("one hex digit, one not")
@@ -275,6 +279,48 @@ void TestSessionLog::unloggedTrafficIsSaidWhenTheSecondEnds()
         fileBytes(path)
             .value_or(QByteArray())
             .contains("\t" + QByteArray::number(chunk.size()) + " bytes received, not logged\n"));
+}
+
+void TestSessionLog::eachSecondHasItsOwnBound()
+{
+    // A second past its bound does not keep the next one from logging.
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    const QByteArray chunk(64 * 1024, 'N');
+    const qint64 first = QDateTime::currentMSecsSinceEpoch() / 1000;
+    for (int i = 0; i < 8; ++i) {
+        log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, chunk);
+    }
+    testsupport::waitUntil([first] { return QDateTime::currentMSecsSinceEpoch() / 1000 > first; },
+                           3000);
+    log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, "next second");
+    log.reset();
+    QVERIFY(fileBytes(path)->contains("\treceived\tnext second\t"));
+}
+
+void TestSessionLog::receivedTrafficGivesWayFirst()
+{
+    // While the disk stalls, what waits is bounded: received traffic gives way at half the
+    // bound, what the panel sent and its events only at the whole of it.
+    setSyncDelay(std::chrono::seconds(1));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    auto &[dir, path, why, log] = opened;
+    const QString big(1024 * 1024, u'x');
+    constexpr int kBig = 5; // past half the bound, within the whole
+    for (int i = 0; i < kBig; ++i) {
+        log->writeEvent(QStringLiteral("-"), LogEvent::Message, big);
+    }
+    log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, "late reply");
+    log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Sent, "late command");
+    setSyncDelay(std::chrono::milliseconds(0));
+    log.reset();
+    const QByteArray file = *fileBytes(path);
+    QCOMPARE(file.count("\tmessage\t" + big.toUtf8() + '\n'), kBig);
+    QVERIFY(file.contains("\tsent\tlate command\t"));
+    QVERIFY(!file.contains("late reply"));
 }
 
 void TestSessionLog::floodIsCountedNotLogged()

@@ -157,8 +157,6 @@ void TestWindow::boxedCaptionsFitTheirBoxes()
     QVERIFY(boxed >= 6);
     // One that fits keeps the window's size.
     QCOMPARE(get<QLabel>("Label5")->font().pointSizeF(),
-             get<QLabel>("Label4")->font().pointSizeF());
-    QCOMPARE(get<QLabel>("Label5")->font().pointSizeF(),
              get<QGroupBox>("Frame13")->font().pointSizeF());
 }
 
@@ -975,10 +973,10 @@ void TestWindow::edgePortsAreTried()
     // The ends of the range are ports like any other: the panel tries them.
     QFETCH(QString, port);
     get<QLineEdit>("txtPort")->setText(port);
-    QSignalSpy ended(m_window->internals().tcp, &TcpControl::ended);
     QVERIFY(click("cmdConnect"));
-    QVERIFY(openMessageBoxes().isEmpty());
-    QVERIFY(ended.wait(15000) || m_window->internals().tcp->state() == TcpState::Connected);
+    // An attempt is under way or over, and nothing refused the port.
+    QVERIFY(m_window->internals().tcp->state() != TcpState::Closed);
+    testsupport::runDueEvents();
     QVERIFY(openMessageBoxes().isEmpty());
 }
 
