@@ -294,9 +294,10 @@ void TestSessionLog::eachSecondHasItsOwnBound()
     }
     testsupport::waitUntil([first] { return QDateTime::currentMSecsSinceEpoch() / 1000 > first; },
                            3000);
-    log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, "next second");
+    const QByteArray next(64 * 1024, 'S'); // more than what was left of the first second's room
+    log->traffic(QStringLiteral("tcp 127.0.0.1:23"), LogDirection::Received, next);
     log.reset();
-    QVERIFY(fileBytes(path)->contains("\treceived\tnext second\t"));
+    QVERIFY(fileBytes(path)->contains("\treceived\t" + next + '\t'));
 }
 
 void TestSessionLog::receivedTrafficGivesWayFirst()
