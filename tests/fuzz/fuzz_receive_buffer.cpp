@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype limit = 1 + (size > 1 ? data[1] % 64 : 0);
     ReceiveBuffer received(limit, block);
     for (qsizetype at = 0; at < buffer.size(); at += block + 1) {
-        received.append(buffer.sliced(at, qMin(block + 1, buffer.size() - at)));
+        received.append(buffer.sliced(at, qMin(block + 1, buffer.size() - at)).toByteArray());
     }
     const QByteArray held = heldBytes(received);
     if (!buffer.endsWith(held) || received.size() != held.size()) {
