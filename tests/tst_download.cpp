@@ -285,7 +285,8 @@ void TestDownload::heldFileWrittenWhenLetGo()
     QCOMPARE(closeMessageBoxes(), QStringList{waiting});
     held.reset();
     const QByteArray names("Source 1\r\n\nSource 2\r\n");
-    TRY_COMPARE(fileBytes(file), std::optional<QByteArray>(names));
+    // The worker's next try puts it in place: under Wine with every core busy, seconds after.
+    TRY_COMPARE_WITH_TIMEOUT(fileBytes(file), std::optional<QByteArray>(names), 30000);
     QVERIFY(openMessageBoxes().isEmpty());
 
     // Held again by the next download's end, and the panel is asked to close. Regression: the
