@@ -140,6 +140,7 @@ void TestCloseGuard::midDownload()
     QVERIFY(answer(window, QStringLiteral("Wait for the names")));
     QVERIFY(window.isVisible());
     QCOMPARE(window.stopped, 0);
+    TRY_VERIFY(!question(window)); // answered, and gone
     // Another run's end while this one goes on changes nothing; its own end closes the window.
     window.guard->downloadEnded();
     QVERIFY(window.isVisible());

@@ -246,12 +246,8 @@ void TestDownload::folderAtTheFilePath()
 {
     // Regression: a folder in the names file's place was called the file from before.
     QVERIFY(QDir().mkpath(m_window->panelState().sourceFile));
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    QString why;
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
-    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
+    WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     CHECKED(connectToRouter());
     CHECKED(runDownload("cmdSrcDownload", m_window->internals().sourceTimer));
     const QStringList told = closeMessageBoxes();
@@ -260,9 +256,7 @@ void TestDownload::folderAtTheFilePath()
                  !told.first().contains(QStringLiteral("file at that path")),
              qPrintable(told.first()));
     // What the box told is in the log too.
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QVERIFY(fileBytes(logPath)->contains("\tmessage\t" + told.first().toUtf8() + '\n'));
+    QVERIFY(log.taken().contains("\tmessage\t" + told.first().toUtf8() + '\n'));
 }
 
 void TestDownload::heldFileWrittenWhenLetGo()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void trafficLabelsSelectAndCopy();
     void focusIsShown_data();
     void focusIsShown();
+    void downloadByKeyLeavesNoButtonFocused();
     void ownClickBoxesAreModal();
     void returnClosesAReportAndSendsNothing();
     void unaskedBoxLeavesTheKeyboard();
@@ -216,11 +217,16 @@ void TestKeyboard::typedDigitsPickTheirNumber_data()
         << false;
     QTest::newRow("nine") << QStringLiteral("cmbSRC") << QStringLiteral("9")
                           << QStringLiteral("0009") << false;
+    QTest::newRow("a letter is no digit")
+        << QStringLiteral("cmbSRC") << QStringLiteral("x") << QStringLiteral("0001") << false;
     QTest::newRow("far past the last")
         << QStringLiteral("cmbSRC") << QStringLiteral("12345") << QStringLiteral("0001") << false;
     // In the open list the old value stayed.
     QTest::newRow("open: two digits")
         << QStringLiteral("cmbSRC") << QStringLiteral("77") << QStringLiteral("0077") << true;
+    // The open list's own search went to the first item beginning with the digit, "1000".
+    QTest::newRow("open: one") << QStringLiteral("cmbDES") << QStringLiteral("1")
+                               << QStringLiteral("0001") << true;
     QTest::newRow("open: past the last")
         << QStringLiteral("cmbDES") << QStringLiteral("2000") << QStringLiteral("0001") << true;
 }
@@ -425,6 +431,20 @@ void TestKeyboard::returnClosesAReportAndSendsNothing()
     key(Qt::Key_Return);
     TRY_COMPARE(peer->bytesAvailable(), 9);
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
+}
+
+void TestKeyboard::downloadByKeyLeavesNoButtonFocused()
+{
+    // The download's button goes grey under the focus, which moves on to a control where Space or
+    // Enter starts nothing.
+    QVERIFY(connectBySpace());
+    auto *button = get<QWidget>("cmdSrcDownload");
+    TRY_VERIFY(button->isEnabled());
+    button->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    QVERIFY(!button->isEnabled());
+    QVERIFY2(!qobject_cast<QAbstractButton *>(focused()), focused()->objectName().toLatin1());
+    TRY_VERIFY(testsupport::downloadsDone(*m_window));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -1,4 +1,5 @@
 #include "app/frmrtr.h"
+#include "core/fileworker.h"
 #include "core/sessionlog.h"
 #include "files.h"
 #include "panelsupport.h"
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void cleanup();
     void makeWithDefaultTables();
     void duplicateReportedInBox();
+    void makeLeavesNothingForTheCloseToWaitFor();
 };
 
 void TestMake::init()
@@ -66,12 +68,8 @@ void TestMake::duplicateReportedInBox()
         portTables.outputEntry(1, n)->assigned = true;
         portTables.outputEntry(1, n)->physical = 3;
     }
-    QTemporaryDir dir;
-    const QString logPath = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
+    WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     auto *bar = get<QProgressBar>("progBar");
     QString text;
     QString title;
@@ -96,10 +94,20 @@ void TestMake::duplicateReportedInBox()
     QCOMPARE(duplicate->entry, 2);
     QCOMPARE(duplicate->partner, 8);
     // The report is in the log too, its lines as the log escapes them.
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" +
-                                                      text.toUtf8().replace('\n', "\\n") + '\n'));
+    QVERIFY(log.taken().contains("\tmessage\t" + text.toUtf8().replace('\n', "\\n") + '\n'));
+}
+
+void TestMake::makeLeavesNothingForTheCloseToWaitFor()
+{
+    // Make's files are done when its worker answers: a close then goes at once.
+    auto *files = m_window->findChild<FileWorker *>();
+    QVERIFY(files);
+    QSignalSpy done(files, &FileWorker::finished);
+    m_window->internals().enableRouterControls(true);
+    QVERIFY(click("cmdMakeRTR"));
+    QVERIFY(done.wait());
+    QVERIFY(m_window->close());
+    QVERIFY(openMessageBoxes().isEmpty());
 }
 
 QTEST_MAIN(TestMake)

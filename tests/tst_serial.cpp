@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace testsupport;
 
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void takeOverSerial();
     void getAndClear();
     void serialEventsAreLogged();
+    void failedReopenIsNoPortError();
+    void getOnAPortThatWentSaysSo();
+    void getAndClearLeaveWithTheMode();
     void farEndHangUpClosesPort();
     void unreadInputIsBounded();
     void serialDownload();
@@ -109,13 +113,8 @@ void TestSerial::applyFailures()
     QFETCH(QStringList, mentions);
     get<QComboBox>("cmbPort")->setCurrentIndex(portIndex);
     get<QComboBox>("cmbStop")->setCurrentIndex(stopIndex);
-    QTemporaryDir dir;
-    const QString logPath = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
-    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
+    WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     QString text;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -127,9 +126,7 @@ void TestSerial::applyFailures()
         QVERIFY2(text.contains(mention), qPrintable(text));
     }
     // What the box told is in the log too.
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" + text.toUtf8() + '\n'));
+    QVERIFY(log.taken().contains("\tmessage\t" + text.toUtf8() + '\n'));
     QVERIFY(!m_window->internals().serial->isOpen());
     TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
@@ -195,13 +192,8 @@ void TestSerial::getAndClear()
 void TestSerial::serialEventsAreLogged()
 {
     // The port's opening, each Get that brought bytes, a reopen, and a line that failed.
-    QTemporaryDir dir;
-    const QString logPath = dir.filePath(QStringLiteral("session.log"));
-    QString why;
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
-    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
+    WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     QVERIFY(applyAndWaitOpen());
     auto *comm = m_window->internals().serial;
     QVERIFY(click("cmdGet")); // nothing waits: nothing is logged
@@ -215,17 +207,57 @@ void TestSerial::serialEventsAreLogged()
         TRY_VERIFY(!comm->isOpen());
         TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
         expected.append("error " + comm->closeReason().toUtf8());
+        // Said once, not again at each tick that finds the port still closed.
+        QSignalSpy ticks(m_window->internals().portTimer, &QTimer::timeout);
+        QVERIFY(QTest::qWaitFor([&ticks] { return ticks.size() >= 2; }, 5000));
     }
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QByteArrayList events;
-    for (const QByteArray &line : testsupport::fileBytes(logPath)->split('\n')) {
-        const QByteArrayList fields = line.split('\t');
-        if (fields.size() > 2 && fields[2] != "log opened") {
-            events.append(fields.mid(2, 2).join(' '));
-        }
+    QCOMPARE(log.events(), expected);
+}
+
+void TestSerial::failedReopenIsNoPortError()
+{
+    // The operator's Apply closes the open port first; a new port that cannot open is the box's
+    // message, not an error of a port that closed by itself.
+    WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
+    QVERIFY(applyAndWaitOpen());
+    setPortNameRule(*m_window, [](int) { return kMissingSerialDevice; });
+    QString text;
+    closeNextModalBox(&text);
+    QVERIFY(click("cmdPort"));
+    TRY_COMPARE(label("lblPort")->text(), QStringLiteral("Closed"));
+    QSignalSpy ticks(m_window->internals().portTimer, &QTimer::timeout);
+    QVERIFY(QTest::qWaitFor([&ticks] { return ticks.size() >= 2; }, 5000));
+    QCOMPARE(log.events(),
+             (QByteArrayList{"port opened", "port closed", "message " + text.toUtf8()}));
+}
+
+void TestSerial::getOnAPortThatWentSaysSo()
+{
+    if (!SerialPeer::kCanHangUp) {
+        QSKIP("no counterpart: a COM port's line cannot hang up, it only goes quiet");
     }
-    QCOMPARE(events, expected);
+    QVERIFY(applyAndWaitOpen());
+    TRY_VERIFY(get<QWidget>("cmdGet")->isEnabled());
+    // The click comes before the monitor's next tick has seen the port go.
+    m_window->internals().portTimer->stop();
+    auto *comm = m_window->internals().serial;
+    m_peer->hangUp();
+    TRY_VERIFY(!comm->isOpen());
+    QVERIFY(click("cmdGet"));
+    TRY_COMPARE(openMessageBoxes().size(), 1);
+    QCOMPARE(openMessageBoxes().constFirst()->text(),
+             QStringLiteral("Nothing could be read: the serial port is not open."));
+}
+
+void TestSerial::getAndClearLeaveWithTheMode()
+{
+    // Get and Clear read the serial port: in TCP mode the monitor greys them, the port still open.
+    QVERIFY(applyAndWaitOpen());
+    TRY_VERIFY(get<QWidget>("cmdGet")->isEnabled() && get<QWidget>("cmdClear")->isEnabled());
+    QVERIFY(click("chkCom(0)"));
+    TRY_VERIFY(!get<QWidget>("cmdGet")->isEnabled() && !get<QWidget>("cmdClear")->isEnabled());
+    QVERIFY(m_window->internals().serial->isOpen());
 }
 
 void TestSerial::farEndHangUpClosesPort()
@@ -305,6 +337,9 @@ void TestSerial::serialDownload()
     TRY_VERIFY(downloadsDone(*m_window));
     QCOMPARE(fileBytes(m_window->panelState().sourceFile),
              QByteArray("Source 3\r\n\nSource 4\r\n\nSource 5\r\n"));
+    // Each tick's bytes were shown as they were read, the last reply last.
+    QVERIFY2(label("lblRX")->text().startsWith(QStringLiteral("Source 5")),
+             qPrintable(label("lblRX")->text()));
     QVERIFY(get<QWidget>("cmdSrcDownload")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
 }

@@ -39,6 +39,9 @@ private Q_SLOTS:
     void chunkBoxIsReadOutAsItChanges();
     void chunkBoxLeavesOtherKeysToTheWindow();
     void chunkBoxFollowsANewStyle();
+    void labelDropsItsSelectionWithTheFocus();
+    void drawnAsMadeInANewStyle_data();
+    void drawnAsMadeInANewStyle();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -91,6 +94,9 @@ void TestTrafficDisplay::arrivalsArePaced()
     m_display->showArrival("OK 4\r\n");
     m_display->showReceived("OK 5\r\n");
     QCOMPARE(m_receivedText->text(), QStringLiteral("OK 5\r\n"));
+    auto *pace = m_display->findChild<QTimer *>();
+    QVERIFY(pace);
+    QVERIFY(!pace->isActive()); // nothing more is due to be shown over it
     m_display->clearReceived();
     QCOMPARE(m_lastChunk->text(), QStringLiteral("OK 5\r\n"));
 }
@@ -103,6 +109,7 @@ void TestTrafficDisplay::clearKeepsTheNewestInTheTextBox()
     QVERIFY(m_receivedText->text().isEmpty());
     QVERIFY(m_receivedHex->text().isEmpty());
     QCOMPARE(m_lastChunk->text(), QStringLiteral("OK 2\r\n"));
+    QVERIFY(!m_display->findChild<QTimer *>()->isActive()); // nor is it shown after the clear
 }
 
 void TestTrafficDisplay::aChunkPastTheBoundIsCut()
@@ -326,4 +333,64 @@ void TestTrafficDisplay::chunkBoxFollowsANewStyle()
     made.setGeometry(0, 80, 300, 24);
     made.setChunk("Camera 1");
     QCOMPARE(box.grab().toImage(), made.grab().toImage());
+}
+
+void TestTrafficDisplay::labelDropsItsSelectionWithTheFocus()
+{
+    toolkit::SelectableLabel label(QStringLiteral("Camera 1"), m_window.get());
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(&label, &in);
+    QVERIFY(label.selectable());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&label, &out);
+    QVERIFY(!label.selectable());
+}
+
+void TestTrafficDisplay::drawnAsMadeInANewStyle_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("button") << QStringLiteral("button");
+    QTest::newRow("traffic label") << QStringLiteral("label");
+    QTest::newRow("text box") << QStringLiteral("box");
+}
+
+void TestTrafficDisplay::drawnAsMadeInANewStyle()
+{
+    // Each control paints all of itself only in the panel's style; given another, what it leaves
+    // unpainted shows the window behind it, as with one made in that style.
+    QFETCH(QString, kind);
+    std::unique_ptr<QStyle> panel(QStyleFactory::create(QStringLiteral("Windows")));
+    std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(panel && other);
+    const auto make = [&kind](QWidget *parent) -> QWidget * {
+        if (kind == u"button") {
+            return new toolkit::Button(QStringLiteral("Take"), parent);
+        }
+        if (kind == u"label") {
+            return new toolkit::SelectableLabel(QStringLiteral("OK"), parent);
+        }
+        auto *box = new ChunkBox(parent);
+        box->setChunk("OK");
+        return box;
+    };
+    const auto window = [](QWidget &back) {
+        QPalette red = back.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        back.setPalette(red);
+        back.setAutoFillBackground(true);
+        back.resize(120, 60);
+    };
+    QWidget changedBack;
+    window(changedBack);
+    QWidget *changed = make(&changedBack);
+    changed->setStyle(panel.get());
+    changed->setGeometry(10, 10, 80, 30);
+    QVERIFY(!changedBack.grab().isNull());
+    changed->setStyle(other.get());
+    QWidget madeBack;
+    window(madeBack);
+    QWidget *made = make(&madeBack);
+    made->setStyle(other.get());
+    made->setGeometry(10, 10, 80, 30);
+    QCOMPARE(changedBack.grab().toImage(), madeBack.grab().toImage());
 }

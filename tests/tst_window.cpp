@@ -82,6 +82,8 @@ private Q_SLOTS:
     void chunkDueAtClearReachesTheBox();
     void tricklingRouterShownAtScreenRate();
     void takeOverTcp();
+    void takeFollowsTheLinkOfItsMode();
+    void formPaintedAsDesigned();
     void refusedSendIsNotShown();
     void modeSwitchKeepsConnection();
     void routersCloseIsLogged();
@@ -421,11 +423,8 @@ void TestWindow::tcpFailedAttempts()
     QFETCH(QString, host);
     const testsupport::RefusingPort refusing;
     QVERIFY(refusing.port() != 0);
-    QString why;
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
+    testsupport::WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(QString::number(refusing.port()));
     QVERIFY(click("cmdConnect"));
@@ -433,10 +432,8 @@ void TestWindow::tcpFailedAttempts()
     // The tooltip carries the reason the caption cannot, and the log has it.
     const QString reason = get<QLabel>("lblStat")->toolTip();
     QVERIFY(!reason.isEmpty());
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QVERIFY2(testsupport::fileBytes(logPath)->contains("\terror\t" + reason.toUtf8() + '\n'),
-             testsupport::fileBytes(logPath)->constData());
+    const QByteArray logged = log.taken();
+    QVERIFY2(logged.contains("\terror\t" + reason.toUtf8() + '\n'), logged.constData());
     QVERIFY(get<QWidget>("cmdConnect")->isEnabled());
     QVERIFY(!get<QWidget>("frameTake")->isEnabled());
     QVERIFY(openMessageBoxes().isEmpty());
@@ -474,12 +471,8 @@ void TestWindow::unusablePortOrHost()
     QFETCH(QString, host);
     QFETCH(QString, port);
     QFETCH(QString, names);
-    QString why;
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
-    const auto noLog = qScopeGuard([this] { m_window->setSessionLog(nullptr); });
+    testsupport::WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     get<QLineEdit>("txtIP")->setText(host);
     get<QLineEdit>("txtPort")->setText(port);
     QVERIFY(click("cmdConnect"));
@@ -487,13 +480,17 @@ void TestWindow::unusablePortOrHost()
     QMessageBox *box = openMessageBoxes().constFirst();
     QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
     QVERIFY2(box->text().contains(names), qPrintable(box->text()));
+    // What was typed is shown as typed, never as markup.
+    QCOMPARE(box->textFormat(), Qt::PlainText);
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Closed"));
     QVERIFY(!m_server->hasPendingConnections());
     // The box's text is logged.
     const QByteArray told = box->text().toUtf8();
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QVERIFY(testsupport::fileBytes(logPath)->contains("\tmessage\t" + told + '\n'));
+    QVERIFY(log.taken().contains("\tmessage\t" + told + '\n'));
+    // A box answered is gone, not kept hidden for the rest of the shift.
+    const QPointer<QMessageBox> answered(box);
+    closeMessageBoxes();
+    TRY_VERIFY(answered.isNull());
 }
 
 void TestWindow::receivedChunksAndRawBytes()
@@ -864,6 +861,35 @@ void TestWindow::takeOverTcp()
     QCOMPARE(get<QLabel>("lblTX")->text(), QStringLiteral(".SVAB10,5\r"));
     QCOMPARE(get<QLabel>("lblTXHex")->text(),
              QStringLiteral("2E  53  56  41  42  31  30  2C  35  D  "));
+    // Each ticked level has its letter, the last as well.
+    for (int level = 1; level <= 8; ++level) {
+        const QByteArray name = "chkLevel(" + QByteArray::number(level) + ")";
+        get<QCheckBox>(name.constData())->setChecked(level == 2 || level == 8);
+    }
+    QVERIFY(click("cmdTake"));
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+    QCOMPARE(peer->readAll(), QByteArray(".SAG10,5\r"));
+}
+
+void TestWindow::takeFollowsTheLinkOfItsMode()
+{
+    // The serial monitor greys Take while its port is closed; back in TCP mode, connected, the
+    // take goes out again.
+    QVERIFY(click("chkCom(1)"));
+    TRY_VERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(click("chkCom(0)"));
+    QTcpSocket *peer = nullptr;
+    QVERIFY(connectTo(m_server->serverPort(), &peer));
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(click("cmdTake"));
+    TRY_COMPARE(peer->bytesAvailable(), 9);
+}
+
+void TestWindow::formPaintedAsDesigned()
+{
+    // Dark grey around the frames, where no control stands.
+    const QImage shown = m_window->grab().toImage();
+    QCOMPARE(shown.pixelColor(1, 1), kWindowColour);
 }
 
 void TestWindow::refusedSendIsNotShown()
@@ -893,11 +919,8 @@ void TestWindow::refusedSendIsNotShown()
 
 void TestWindow::modeSwitchKeepsConnection()
 {
-    QString why;
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
+    testsupport::WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     QVERIFY(click("chkCom(1)"));
@@ -908,57 +931,38 @@ void TestWindow::modeSwitchKeepsConnection()
     TRY_COMPARE(get<QLabel>("lblStat")->text(), QStringLiteral("Connected"));
     QCOMPARE(peer->state(), QAbstractSocket::ConnectedState);
     // Regression: the chunk was logged as the serial port's, the mode chosen when it came.
-    m_window->setSessionLog(nullptr);
-    log.reset();
     const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
-    QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\treceived\tstill here\t"),
-             testsupport::fileBytes(logPath)->constData());
+    const QByteArray logged = log.taken();
+    QVERIFY2(logged.contains(link + "\treceived\tstill here\t"), logged.constData());
 }
 
 void TestWindow::routersCloseIsLogged()
 {
-    QString why;
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
+    testsupport::WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     QTcpSocket *peer = nullptr;
     QVERIFY(connectTo(m_server->serverPort(), &peer));
     QSignalSpy ended(m_window->internals().tcp, &TcpControl::ended);
     peer->disconnectFromHost();
     QVERIFY(ended.wait());
-    m_window->setSessionLog(nullptr);
-    log.reset();
     const QByteArray link = "\ttcp 127.0.0.1:" + QByteArray::number(m_server->serverPort());
-    QVERIFY2(testsupport::fileBytes(logPath)->contains(link + "\tclosed\tby the router\n"),
-             testsupport::fileBytes(logPath)->constData());
+    const QByteArray logged = log.taken();
+    QVERIFY2(logged.contains(link + "\tclosed\tby the router\n"), logged.constData());
 }
 
 void TestWindow::operatorsClosesAreLogged()
 {
     // A close of a link that is up is logged, and only that: a Connect after it closes nothing.
-    QString why;
-    const QString logPath = m_dir->filePath(QStringLiteral("session.log"));
-    std::unique_ptr<SessionLog> log = SessionLog::open(logPath, &why);
-    QVERIFY2(log, qPrintable(why));
-    m_window->setSessionLog(log.get());
+    testsupport::WindowLog log(*m_window);
+    QVERIFY2(log.isOpen(), qPrintable(log.whyNot()));
     for (int round = 0; round < 2; ++round) {
         QTcpSocket *peer = nullptr;
         QVERIFY(connectTo(m_server->serverPort(), &peer));
         QVERIFY(click("cmdClose"));
         TRY_VERIFY(get<QWidget>("cmdConnect")->isEnabled());
     }
-    m_window->setSessionLog(nullptr);
-    log.reset();
-    QByteArrayList events;
-    for (const QByteArray &line : testsupport::fileBytes(logPath)->split('\n')) {
-        const QByteArrayList fields = line.split('\t');
-        if (fields.size() > 2 && fields[2] != "log opened") {
-            events.append(fields.mid(2, 2).join(' '));
-        }
-    }
-    QCOMPARE(events, (QByteArrayList{"connecting", "connected", "closed by the operator",
-                                     "connecting", "connected", "closed by the operator"}));
+    QCOMPARE(log.events(), (QByteArrayList{"connecting", "connected", "closed by the operator",
+                                           "connecting", "connected", "closed by the operator"}));
 }
 
 void TestWindow::edgePortsAreTried_data()

@@ -3,6 +3,7 @@
 #include "app/frmrtr.h"
 #include "app/look.h"
 #include "app/toolkit.h"
+#include "files.h"
 #include "links/serialcontrol.h"
 #include "links/tcpcontrol.h"
 
@@ -203,6 +204,41 @@ bool PanelTest::click(const char *name) const
 void PanelTest::pick(const char *list, int index) const
 {
     get<QComboBox>(list)->setCurrentIndex(index);
+}
+
+WindowLog::WindowLog(frmRTR &window)
+    : m_window(window), m_path(m_dir.filePath(QStringLiteral("session.log"))),
+      m_log(SessionLog::open(m_path, &m_why))
+{
+    m_window.setSessionLog(m_log.get());
+}
+
+WindowLog::~WindowLog()
+{
+    if (m_log) {
+        m_window.setSessionLog(nullptr);
+    }
+}
+
+QByteArray WindowLog::taken()
+{
+    if (m_log) {
+        m_window.setSessionLog(nullptr);
+        m_log.reset();
+    }
+    return fileBytes(m_path).value_or(QByteArray());
+}
+
+QByteArrayList WindowLog::events()
+{
+    QByteArrayList events;
+    for (const QByteArray &line : taken().split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 2 && fields[2] != "log opened") {
+            events.append(fields.mid(2, 2).join(' '));
+        }
+    }
+    return events;
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frmrtr.h"
+#include "core/sessionlog.h"
 #include "links/portnames.h"
 #include "linksupport.h"
 
@@ -60,6 +61,28 @@ std::unique_ptr<frmRTR> openPanel(const QString &folder,
 bool downloadsDone(frmRTR &window);
 // Points the window's serial control at other devices (a pseudo-terminal).
 void setPortNameRule(frmRTR &window, PortNameRule rule);
+
+// A session log in a folder of its own, given to the window while the log lives. taken() takes
+// it back from the window, closes it and gives what it wrote; events() gives that as a line
+// "EVENT DETAIL" for each event (the opening line left out).
+class WindowLog
+{
+public:
+    explicit WindowLog(frmRTR &window);
+    ~WindowLog();
+    bool isOpen() const { return m_log != nullptr; }
+    const QString &whyNot() const { return m_why; }
+    const QString &path() const { return m_path; }
+    QByteArray taken();
+    QByteArrayList events();
+
+private:
+    frmRTR &m_window;
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_why;
+    std::unique_ptr<SessionLog> m_log;
+};
 
 // What every window test shares: a temporary folder, the window writing its files there, and the
 // controls by name. Each test's init() calls openWindow() and cleanup() closeWindow().
