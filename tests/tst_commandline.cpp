@@ -3,9 +3,11 @@
 #include "core/version.h"
 #include "files.h"
 #include "links/commandline.h"
+#include "trywait.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void folderNamedInAnyScript();
     void whereFilesGo();
     void readOnlyProgramFolder();
+    void runsOnToItsWindow();
 };
 
 void TestCommandLine::goodValues()
@@ -226,6 +229,26 @@ void TestCommandLine::readOnlyProgramFolder()
     QCOMPARE(folder, QDir(documents).filePath(QStringLiteral("Router Panel")));
 
     QVERIFY(QDir(program).isEmpty());
+}
+
+void TestCommandLine::runsOnToItsWindow()
+{
+    // Its files folder left to the rule, the program goes on to its window: the log it was given
+    // says it runs. (Regression guard: the rule's own failure box stopped every start.)
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("session.log"));
+    QProcess panel;
+    panel.start(
+        QStringLiteral(RTRPANEL_PROGRAM),
+        {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--log"), log});
+    const auto stop = qScopeGuard([&panel] {
+        panel.kill();
+        panel.waitForFinished();
+    });
+    QVERIFY(panel.waitForStarted());
+    TRY_VERIFY_WITH_TIMEOUT(
+        testsupport::fileBytes(log).value_or(QByteArray()).contains("\tlog opened\t"), 30000);
+    QCOMPARE(panel.state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

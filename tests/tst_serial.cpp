@@ -37,6 +37,7 @@ private Q_SLOTS:
     void failedReopenIsNoPortError();
     void getOnAPortThatWentSaysSo();
     void getAndClearLeaveWithTheMode();
+    void takeFollowsThePortAfterATcpSpell();
     void farEndHangUpClosesPort();
     void unreadInputIsBounded();
     void serialDownload();
@@ -258,6 +259,21 @@ void TestSerial::getAndClearLeaveWithTheMode()
     QVERIFY(click("chkCom(0)"));
     TRY_VERIFY(!get<QWidget>("cmdGet")->isEnabled() && !get<QWidget>("cmdClear")->isEnabled());
     QVERIFY(m_window->internals().serial->isOpen());
+}
+
+void TestSerial::takeFollowsThePortAfterATcpSpell()
+{
+    // The TCP monitor greys Take while no router is connected; in serial mode, the port open,
+    // the take goes out again.
+    QVERIFY(click("chkCom(0)"));
+    TRY_VERIFY(!get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(click("chkCom(1)"));
+    QVERIFY(applyAndWaitOpen());
+    TRY_VERIFY(get<QWidget>("cmdTake")->isEnabled());
+    QVERIFY(click("cmdTake"));
+    QByteArray line;
+    QVERIFY(QTest::qWaitFor([&] { return (line += m_peer->takeReceived()).size() >= 9; }));
+    QCOMPARE(line, QByteArray(".SVAB1,1\r"));
 }
 
 void TestSerial::farEndHangUpClosesPort()
