@@ -1,6 +1,7 @@
 // The window on screens with less room than the design needs: a laptop at 150 % (1280 x 688 of
 // room) beside a desk monitor, as the offscreen screens of tests/screens/laptop-and-desk.json.
 #include "app/frmrtr.h"
+#include "app/look.h"
 #include "app/toolkit.h"
 #include "panelsupport.h"
 #include "trywait.h"
@@ -8,10 +9,12 @@
 #include <QBackingStore>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QTest>
 #include <QWindow>
 
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void everyControlReachableOnASmallScreen();
     void scrollingLeavesNothingBehind();
     void focusMarkFollowsTheScale();
+    void focusMarkIsDottedAllRound();
 };
 
 void TestFit::fittedSizes_data()
@@ -175,6 +179,47 @@ void TestFit::focusMarkFollowsTheScale()
         QCOMPARE(run, int(scale));
     }
     closeWindow();
+}
+
+void TestFit::focusMarkIsDottedAllRound()
+{
+    // At 200 % every side of the mark is a line of alternate dots, each a pixel of the window's
+    // own (two device pixels square), in the opposite of the background's colour; nothing is
+    // drawn beside it, and nothing until the keyboard has moved the focus.
+    if (!toolkit::isPanelStyle(QApplication::style())) {
+        QApplication::setStyle(kPanelStyle);
+    }
+    toolkit::scaleFocusMarks();
+    const QRect mark(2, 2, 9, 6);
+    const auto drawn = [&mark](QStyle::State state) {
+        QImage image(2 * 14, 2 * 10, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionFocusRect option;
+        option.rect = mark;
+        option.state = state;
+        option.backgroundColor = Qt::white;
+        QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter);
+        return image;
+    };
+    const QImage shown = drawn(QStyle::State_KeyboardFocusChange);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 14; ++x) {
+            const bool onEdge = mark.contains(x, y) && (x == mark.left() || x == mark.right() ||
+                                                        y == mark.top() || y == mark.bottom());
+            const bool dot = onEdge && (x - mark.left() + y - mark.top()) % 2 == 0;
+            for (const QPoint device : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y + 1)}) {
+                QVERIFY2(shown.pixelColor(device) ==
+                             (dot ? QColor(Qt::black) : QColor(Qt::transparent)),
+                         qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    const QImage mouse = drawn(QStyle::State_None);
+    if (!QApplication::style()->styleHint(QStyle::SH_UnderlineShortcut)) {
+        QCOMPARE(mouse.pixelColor(2 * mark.left(), 2 * mark.top()), QColor(Qt::transparent));
+    }
 }
 
 QTEST_MAIN(TestFit)

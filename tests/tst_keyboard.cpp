@@ -47,6 +47,7 @@ private Q_SLOTS:
     void trafficLabelsSelectAndCopy();
     void focusIsShown_data();
     void focusIsShown();
+    void downloadByKeyLeavesNoButtonFocused_data();
     void downloadByKeyLeavesNoButtonFocused();
     void ownClickBoxesAreModal();
     void returnClosesAReportAndSendsNothing();
@@ -433,16 +434,24 @@ void TestKeyboard::returnClosesAReportAndSendsNothing()
     QCOMPARE(peer->readAll(), QByteArray(".SVAB1,1\r"));
 }
 
+void TestKeyboard::downloadByKeyLeavesNoButtonFocused_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("sources") << QByteArray("cmdSrcDownload");
+    QTest::newRow("destinations") << QByteArray("cmdDesDownload");
+}
+
 void TestKeyboard::downloadByKeyLeavesNoButtonFocused()
 {
     // The download's button goes grey under the focus, which moves on to a control where Space or
-    // Enter starts nothing.
+    // Enter starts nothing (the next in the chain after Destinations is Make).
+    QFETCH(QByteArray, button);
     QVERIFY(connectBySpace());
-    auto *button = get<QWidget>("cmdSrcDownload");
-    TRY_VERIFY(button->isEnabled());
-    button->setFocus(Qt::TabFocusReason);
+    auto *download = get<QWidget>(button.constData());
+    TRY_VERIFY(download->isEnabled());
+    download->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Space);
-    QVERIFY(!button->isEnabled());
+    QVERIFY(!download->isEnabled());
     QVERIFY2(!qobject_cast<QAbstractButton *>(focused()), focused()->objectName().toLatin1());
     TRY_VERIFY(testsupport::downloadsDone(*m_window));
 }

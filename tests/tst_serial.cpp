@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,7 +254,13 @@ void TestSerial::getOnAPortThatWentSaysSo()
 
 void TestSerial::getAndClearLeaveWithTheMode()
 {
-    // Get and Clear read the serial port: in TCP mode the monitor greys them, the port still open.
+    // Get and Clear read the serial port: in TCP mode the monitor greys them, the port still open,
+    // though a connected router keeps the Receive frame around them enabled.
+    QTcpServer router;
+    QVERIFY(router.listen(QHostAddress::LocalHost));
+    QVERIFY(click("chkCom(0)"));
+    QVERIFY(connectPanel(*m_window, QStringLiteral("127.0.0.1"), router.serverPort()));
+    QVERIFY(click("chkCom(1)"));
     QVERIFY(applyAndWaitOpen());
     TRY_VERIFY(get<QWidget>("cmdGet")->isEnabled() && get<QWidget>("cmdClear")->isEnabled());
     QVERIFY(click("chkCom(0)"));

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -357,40 +358,56 @@ void TestTrafficDisplay::drawnAsMadeInANewStyle_data()
 void TestTrafficDisplay::drawnAsMadeInANewStyle()
 {
     // Each control paints all of itself only in the panel's style; given another, what it leaves
-    // unpainted shows the window behind it, as with one made in that style.
+    // unpainted shows the window behind it on the screen, as with one made in that style.
     QFETCH(QString, kind);
-    std::unique_ptr<QStyle> panel(QStyleFactory::create(QStringLiteral("Windows")));
+    // Made while the panel's style is the application's, as in the panel.
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Windows"));
+    const auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
     std::unique_ptr<QStyle> other(QStyleFactory::create(QStringLiteral("Fusion")));
-    QVERIFY(panel && other);
-    const auto make = [&kind](QWidget *parent) -> QWidget * {
-        if (kind == u"button") {
-            return new toolkit::Button(QStringLiteral("Take"), parent);
-        }
-        if (kind == u"label") {
-            return new toolkit::SelectableLabel(QStringLiteral("OK"), parent);
-        }
-        auto *box = new ChunkBox(parent);
-        box->setChunk("OK");
-        return box;
-    };
-    const auto window = [](QWidget &back) {
-        QPalette red = back.palette();
+    QVERIFY(other);
+    const auto make = [&kind](QWidget &window, QStyle *style = nullptr) {
+        QPalette red = window.palette();
         red.setColor(QPalette::Window, Qt::red);
-        back.setPalette(red);
-        back.setAutoFillBackground(true);
-        back.resize(120, 60);
+        window.setPalette(red);
+        window.setAutoFillBackground(true);
+        window.resize(120, 60);
+        QWidget *control = nullptr;
+        if (kind == u"button") {
+            control = new toolkit::Button(QStringLiteral("Take"), &window);
+        } else if (kind == u"label") {
+            // As the traffic labels are: their own colour, that of the frame they stand in.
+            control = new toolkit::SelectableLabel(QStringLiteral("OK"), &window);
+            control->setBackgroundRole(QPalette::Button);
+        } else {
+            auto *box = new ChunkBox(&window);
+            box->setChunk("OK");
+            control = box;
+        }
+        if (style) {
+            control->setStyle(style);
+        }
+        control->setGeometry(10, 10, 80, 30);
+        return control;
     };
-    QWidget changedBack;
-    window(changedBack);
-    QWidget *changed = make(&changedBack);
-    changed->setStyle(panel.get());
-    changed->setGeometry(10, 10, 80, 30);
-    QVERIFY(!changedBack.grab().isNull());
+    // What the screen shows: the window's backing store, as its updates left it.
+    const auto shown = [](QWidget &window) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        QPaintDevice *const store = window.backingStore()->paintDevice();
+        return store->devType() == QInternal::Image ? static_cast<QImage *>(store)->copy()
+                                                    : QImage();
+    };
+    QWidget changedWindow;
+    QWidget *changed = make(changedWindow);
+    changedWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&changedWindow));
+    QVERIFY(!shown(changedWindow).isNull()); // painted in the panel's style first
     changed->setStyle(other.get());
-    QWidget madeBack;
-    window(madeBack);
-    QWidget *made = make(&madeBack);
-    made->setStyle(other.get());
-    made->setGeometry(10, 10, 80, 30);
-    QCOMPARE(changedBack.grab().toImage(), madeBack.grab().toImage());
+    const QImage after = shown(changedWindow);
+    QWidget madeWindow;
+    make(madeWindow, other.get());
+    madeWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&madeWindow));
+    QCOMPARE(after, shown(madeWindow));
 }

@@ -559,6 +559,11 @@ void TestWindow::largeChunkShownWhole()
     QVERIFY(get<QLabel>("lblRX")->text().isEmpty());
     QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
     QVERIFY(get<QLabel>("lblRXHex")->accessibleName().isEmpty());
+    // A screen reader that starts listening after that hears no chunk of before it.
+    QAccessible::setActive(false);
+    QAccessible::setActive(true);
+    QVERIFY(get<QLabel>("lblRX")->accessibleName().isEmpty());
+    QVERIFY(get<QLabel>("lblRXHex")->accessibleName().isEmpty());
 }
 
 void TestWindow::labelsShowWhatTheWholeChunkShows_data()
