@@ -105,7 +105,8 @@ void TestMake::makeLeavesNothingForTheCloseToWaitFor()
     QSignalSpy done(files, &FileWorker::finished);
     m_window->internals().enableRouterControls(true);
     QVERIFY(click("cmdMakeRTR"));
-    QVERIFY(done.wait());
+    // The worker's thread may wait its turn for seconds while every core is busy.
+    QVERIFY(!done.isEmpty() || done.wait(30000));
     QVERIFY(m_window->close());
     QVERIFY(openMessageBoxes().isEmpty());
 }
