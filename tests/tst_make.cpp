@@ -105,8 +105,10 @@ void TestMake::makeLeavesNothingForTheCloseToWaitFor()
     QSignalSpy done(files, &FileWorker::finished);
     m_window->internals().enableRouterControls(true);
     QVERIFY(click("cmdMakeRTR"));
-    // The worker's thread may wait its turn for seconds while every core is busy.
+    // The worker's thread may wait its turn for seconds while every core is busy. The spy hears
+    // the answer on that thread; the window's own copy of it waits in the window's queue.
     QVERIFY(!done.isEmpty() || done.wait(30000));
+    QCoreApplication::sendPostedEvents();
     QVERIFY(m_window->close());
     QVERIFY(openMessageBoxes().isEmpty());
 }
