@@ -233,8 +233,8 @@ void TestCommandLine::readOnlyProgramFolder()
 
 void TestCommandLine::runsOnToItsWindow()
 {
-    // Its files folder left to the rule, the program goes on to its window: the log it was given
-    // says it runs. (Regression guard: the rule's own failure box stopped every start.)
+    // Its files folder left to the rule, the program goes on to its window (the rule's box for a
+    // folder it cannot name stops a start): the log it was given says it runs.
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("session.log"));
     QProcess panel;

@@ -254,8 +254,7 @@ void TestKeyboard::typedDigitsPickTheirNumber()
 
 void TestKeyboard::typingAfterAPauseStartsAnew()
 {
-    // Digits make one number only while they come quickly; a letter or Ctrl with a digit is no
-    // part of one.
+    // Digits make one number only while they come quickly; Ctrl with a digit is no part of one.
     const int interval = QApplication::keyboardInputInterval();
     const auto restore =
         qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });

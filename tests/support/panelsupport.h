@@ -72,7 +72,6 @@ public:
     ~WindowLog();
     bool isOpen() const { return m_log != nullptr; }
     const QString &whyNot() const { return m_why; }
-    const QString &path() const { return m_path; }
     QByteArray taken();
     QByteArrayList events();
 
