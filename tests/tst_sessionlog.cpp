@@ -37,6 +37,33 @@ struct OpenedLog
     std::unique_ptr<SessionLog> log;
 };
 
+struct MessageCount
+{
+    qint64 written = 0;
+    qint64 dropped = 0;
+};
+
+// The message lines in a log and the files it moved its older lines to, and the lines its
+// "not logged" lines say were turned away for a slow disk.
+MessageCount countMessages(const QString &path)
+{
+    MessageCount count;
+    for (int older = 0; older <= SessionLog::kOlderFiles; ++older) {
+        const std::optional<QByteArray> bytes =
+            fileBytes(older == 0 ? path : path + u'.' + QString::number(older));
+        for (const QByteArray &line : bytes.value_or(QByteArray()).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() > 3 && fields[2] == "message") {
+                ++count.written;
+            } else if (fields.size() > 3 && fields[2] == "not logged" &&
+                       fields[3].contains(" from ") && fields[3].endsWith("caught up")) {
+                count.dropped += fields[3].split(' ').constFirst().toLongLong();
+            }
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TestSessionLog : public QObject
@@ -59,6 +86,7 @@ private Q_SLOTS:
     void receivedTrafficGivesWayFirst();
     void floodIsCountedNotLogged();
     void stalledDiskHoldsABoundedQueue();
+    void linesTurnedAwayAreSaidAtTheClose();
     void removedLogIsMadeAgain();
     void replacedLogIsTold_data();
     void replacedLogIsTold();
@@ -393,21 +421,28 @@ void TestSessionLog::stalledDiskHoldsABoundedQueue()
         },
         20000));
     log.reset();
-    const QList<QByteArray> lines = fileBytes(path)->split('\n');
-    qint64 written = 0;
-    qint64 dropped = 0;
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() > 3 && fields[2] == "message") {
-            ++written;
-        } else if (fields.size() > 3 && fields[2] == "not logged") {
-            QVERIFY2(fields[3].contains(" from ") && fields[3].endsWith("caught up"),
-                     fields[3].constData());
-            dropped += fields[3].split(' ').constFirst().toLongLong();
-        }
+    const MessageCount count = countMessages(path);
+    QVERIFY(count.dropped > 0);
+    QCOMPARE(count.written + count.dropped, qint64(kBig + probes));
+}
+
+void TestSessionLog::linesTurnedAwayAreSaidAtTheClose()
+{
+    // Regression: lines the full queue turned away were only told by a line that came after
+    // them; a log closed before then lost them without a word.
+    setSyncDelay(std::chrono::milliseconds(300));
+    const auto restore = qScopeGuard([] { setSyncDelay(std::chrono::milliseconds(0)); });
+    OpenedLog opened;
+    QVERIFY2(opened.log, qPrintable(opened.why));
+    const QString big(1024 * 1024, u'x');
+    constexpr int kBig = 12;
+    for (int i = 0; i < kBig; ++i) {
+        opened.log->writeEvent(QStringLiteral("-"), LogEvent::Message, big);
     }
-    QVERIFY(dropped > 0);
-    QCOMPARE(written + dropped, qint64(kBig + probes));
+    opened.log.reset();
+    const MessageCount count = countMessages(opened.path);
+    QVERIFY(count.dropped > 0);
+    QCOMPARE(count.written + count.dropped, qint64(kBig));
 }
 
 void TestSessionLog::removedLogIsMadeAgain()

@@ -8,10 +8,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,10 +25,69 @@ constexpr qint64 kSecondMs = 1000;
 
 } // namespace
 
-// Lives on the log's thread: every call that can wait on the disk is made here. It keeps the
+// Carries batches from the window's thread to the writer's: a hand-over is a swap of a pointer and
+// a semaphore's release, so the window never waits while the writer writes. An event loop on the
+// writer's side cost more than its writes.
+class SessionLogHandOver
+{
+public:
+    struct Item
+    {
+        QByteArray lines;
+        // A new bound for the file's size, when not negative.
+        qint64 bound = -1;
+        // The last item: the writer's thread ends once it has written everything before it.
+        bool end = false;
+        Item *next = nullptr;
+    };
+
+    SessionLogHandOver() = default;
+    SessionLogHandOver(const SessionLogHandOver &) = delete;
+    SessionLogHandOver &operator=(const SessionLogHandOver &) = delete;
+    ~SessionLogHandOver()
+    {
+        for (Item *item = m_newest.exchange(nullptr); item != nullptr;) {
+            delete std::exchange(item, item->next);
+        }
+    }
+
+    // Any thread; never waits.
+    void give(std::unique_ptr<Item> given)
+    {
+        Item *item = given.release();
+        item->next = m_newest.load(std::memory_order_relaxed);
+        while (!m_newest.compare_exchange_weak(item->next, item, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+        }
+        m_given.release();
+    }
+
+    // Waits until something was given; everything given since the last take, oldest first.
+    std::vector<std::unique_ptr<Item>> take()
+    {
+        Item *newest = nullptr;
+        while (newest == nullptr) {
+            // A release whose item an earlier take found already leaves nothing to take.
+            m_given.acquire();
+            newest = m_newest.exchange(nullptr, std::memory_order_acquire);
+        }
+        std::vector<std::unique_ptr<Item>> items;
+        for (Item *item = newest; item != nullptr;) {
+            items.emplace_back(std::exchange(item, item->next));
+        }
+        std::reverse(items.begin(), items.end());
+        return items;
+    }
+
+private:
+    std::atomic<Item *> m_newest{nullptr};
+    QSemaphore m_given;
+};
+
+// Works on the log's thread: every call that can wait on the disk is made there. It keeps the
 // file's size itself (asking the system costs two calls a line) and looks once a second whether
 // the file is still at its path.
-class SessionLogWriter : public QObject
+class SessionLogWriter
 {
 public:
     SessionLogWriter(const QString &path, std::shared_ptr<std::atomic<qint64>> queued)
@@ -189,12 +251,11 @@ std::unique_ptr<SessionLog> SessionLog::open(const QString &path, QString *why)
         return nullptr;
     }
     auto queued = std::make_shared<std::atomic<qint64>>(0);
-    auto *writer = new SessionLogWriter(path, queued);
+    auto writer = std::make_unique<SessionLogWriter>(path, queued);
     if (!writer->open(why)) {
-        delete writer;
         return nullptr;
     }
-    return std::unique_ptr<SessionLog>(new SessionLog(path, writer, std::move(queued)));
+    return std::unique_ptr<SessionLog>(new SessionLog(path, std::move(writer), std::move(queued)));
 }
 
 std::unique_ptr<SessionLog> SessionLog::openNamed(const QString &path, QString *sentence)
@@ -220,22 +281,48 @@ void SessionLog::writeOpened(const QString &program, const QStringList &argument
     writeEvent(QStringLiteral("-"), LogEvent::LogOpened, detail);
 }
 
-SessionLog::SessionLog(const QString &path, SessionLogWriter *writer,
+SessionLog::SessionLog(const QString &path, std::unique_ptr<SessionLogWriter> writer,
                        std::shared_ptr<std::atomic<qint64>> queued)
-    : m_path(path), m_writer(writer), m_queued(std::move(queued)), m_handOver(new QTimer(this))
+    : m_path(path), m_writer(std::move(writer)), m_toWriter(std::make_unique<SessionLogHandOver>()),
+      m_thread(QThread::create([this] { writeHandedOver(); })), m_queued(std::move(queued)),
+      m_handOver(new QTimer(this))
 {
     m_handOver->setSingleShot(true);
     m_handOver->setTimerType(Qt::PreciseTimer);
     connect(m_handOver, &QTimer::timeout, this, &SessionLog::flush);
-    m_thread.setObjectName(QStringLiteral("session log"));
-    m_writer->moveToThread(&m_thread);
-    m_thread.start();
+    m_thread->setObjectName(QStringLiteral("session log"));
+    m_thread->start();
 }
 
 SessionLog::~SessionLog()
 {
     close();
-    delete m_writer;
+}
+
+void SessionLog::writeHandedOver()
+{
+    for (;;) {
+        for (const std::unique_ptr<SessionLogHandOver::Item> &item : m_toWriter->take()) {
+            if (item->end) {
+                return;
+            }
+            if (item->bound >= 0) {
+                m_writer->setBound(item->bound);
+                continue;
+            }
+            if (const QString why = m_writer->append(item->lines); !why.isEmpty()) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, why] {
+                        if (!m_failed) {
+                            m_failed = true;
+                            Q_EMIT failed(why);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
 }
 
 void SessionLog::close()
@@ -244,20 +331,27 @@ void SessionLog::close()
         return;
     }
     sayNotLogged();
+    // Lines the full queue turned away are told even when nothing came after them: the close
+    // waits for the disk to catch up anyway.
+    if (!m_failed) {
+        sayDropped();
+    }
     flush();
     m_closed = true;
-    // Queued behind every line: the thread ends once all of them are written.
-    QMetaObject::invokeMethod(
-        m_writer, [this] { m_thread.quit(); }, Qt::QueuedConnection);
-    m_thread.wait();
+    // Handed over behind every line: the thread ends once all of them are written.
+    auto end = std::make_unique<SessionLogHandOver::Item>();
+    end->end = true;
+    m_toWriter->give(std::move(end));
+    m_thread->wait();
     // A failure the writer posted back is told now, not after the program has ended.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void SessionLog::setFileBound(qint64 bytes)
 {
-    QMetaObject::invokeMethod(
-        m_writer, [writer = m_writer, bytes] { writer->setBound(bytes); }, Qt::QueuedConnection);
+    auto bound = std::make_unique<SessionLogHandOver::Item>();
+    bound->bound = bytes;
+    m_toWriter->give(std::move(bound));
 }
 
 void SessionLog::traffic(const QString &link, LogDirection direction, QByteArrayView bytes)
@@ -329,6 +423,20 @@ void SessionLog::sayNotLogged()
     }
 }
 
+void SessionLog::sayDropped()
+{
+    if (m_droppedLines > 0) {
+        m_batch +=
+            eventLine(timeText(), QStringLiteral("-"), LogEvent::NotLogged,
+                      QStringLiteral("%1 lines (%2 bytes) from %3 on, not logged: the "
+                                     "log's disk was slower than the traffic; caught up")
+                          .arg(QString::number(m_droppedLines), QString::number(m_droppedBytes),
+                               QString::fromLatin1(m_droppedSince)));
+        m_droppedLines = 0;
+        m_droppedBytes = 0;
+    }
+}
+
 void SessionLog::write(const QByteArray &line, Weight weight)
 {
     if (m_failed || m_closed) {
@@ -352,16 +460,7 @@ void SessionLog::write(const QByteArray &line, Weight weight)
         m_batchAge.start();
         m_handOver->start(kHandOver);
     }
-    if (m_droppedLines > 0) {
-        m_batch +=
-            eventLine(timeText(), QStringLiteral("-"), LogEvent::NotLogged,
-                      QStringLiteral("%1 lines (%2 bytes) from %3 on, not logged: the "
-                                     "log's disk was slower than the traffic; caught up")
-                          .arg(QString::number(m_droppedLines), QString::number(m_droppedBytes),
-                               QString::fromLatin1(m_droppedSince)));
-        m_droppedLines = 0;
-        m_droppedBytes = 0;
-    }
+    sayDropped();
     m_batch += line;
     if (m_batchAge.elapsed() >= (kHandOver - kHandOverEarly).count()) {
         flush();
@@ -374,22 +473,8 @@ void SessionLog::flush()
     if (m_batch.isEmpty()) {
         return;
     }
-    QByteArray lines = std::exchange(m_batch, QByteArray());
-    m_queued->fetch_add(lines.size(), std::memory_order_relaxed);
-    QMetaObject::invokeMethod(
-        m_writer,
-        [this, writer = m_writer, lines = std::move(lines)] {
-            if (const QString why = writer->append(lines); !why.isEmpty()) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, why] {
-                        if (!m_failed) {
-                            m_failed = true;
-                            Q_EMIT failed(why);
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        },
-        Qt::QueuedConnection);
+    auto batch = std::make_unique<SessionLogHandOver::Item>();
+    batch->lines = std::exchange(m_batch, QByteArray());
+    m_queued->fetch_add(batch->lines.size(), std::memory_order_relaxed);
+    m_toWriter->give(std::move(batch));
 }

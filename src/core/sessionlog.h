@@ -7,14 +7,15 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 
+class QThread;
 class QTimer;
+class SessionLogHandOver;
 class SessionLogWriter;
 
 // Appends the session's events to a file, written by a thread of its own (a slow disk never holds
@@ -71,16 +72,21 @@ private:
     // What gives way first when the disk falls behind.
     enum class Weight { Received, Kept };
 
-    SessionLog(const QString &path, SessionLogWriter *writer,
+    SessionLog(const QString &path, std::unique_ptr<SessionLogWriter> writer,
                std::shared_ptr<std::atomic<qint64>> queued);
+    // The writer's thread: writes what is handed over, in its order, until the end is.
+    void writeHandedOver();
     void write(const QByteArray &line, Weight weight);
     void flush();
     void sayNotLogged();
+    // Adds the line that counts what the full queue turned away, if it turned anything away.
+    void sayDropped();
     QByteArray timeText();
 
     QString m_path;
-    QThread m_thread;
-    SessionLogWriter *m_writer;
+    std::unique_ptr<SessionLogWriter> m_writer;
+    std::unique_ptr<SessionLogHandOver> m_toWriter;
+    std::unique_ptr<QThread> m_thread;
     // Bytes handed to the writer and not yet written; the writer counts them down.
     std::shared_ptr<std::atomic<qint64>> m_queued;
     QByteArray m_batch;
