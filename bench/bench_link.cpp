@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,8 +32,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 using testsupport::SerialPeer;
@@ -53,7 +56,7 @@ constexpr int kPtyFloodSeconds = 10;
 constexpr double kPtyGrowthGoalMiB = 2; // once the serial input's bound is reached
 constexpr int kTrickleRate = 100;       // one-byte chunks a second
 constexpr int kTrickleSeconds = 5;
-constexpr int kTrickleRounds = 5;
+constexpr int kTrickleRounds = 9;
 constexpr double kTrickleGoalPercent = 1.5;
 constexpr double kTrickleLogRatio = 1.1;
 constexpr int kDescriptorLimit = 48;
@@ -240,11 +243,73 @@ bool steadyFlood(frmRTR &window, SessionLog *log)
     return true;
 }
 
+// The least any log that keeps the crash bound costs, written here without the project's code: a
+// thread of its own, woken with each arrival's line at most a tenth of a second after the first of
+// them (80 ms on, as the trickle's arrivals come), appending them to a file.
+class FloorLog
+{
+public:
+    FloorLog(frmRTR &window, const QString &path) : m_file(path)
+    {
+        m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        QObject::connect(window.internals().tcp, &TcpControl::dataArrived, &m_scope, [this] {
+            if (m_batch.isEmpty()) {
+                m_age.start();
+            }
+            m_batch += "2027-01-03 10:00:00.000\ttcp 127.0.0.1:2000\treceived\tx\t78  \n";
+            if (m_age.elapsed() >= 80) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_handed += std::exchange(m_batch, QByteArray());
+                }
+                m_wake.release();
+            }
+        });
+        m_thread = std::thread([this] {
+            for (;;) {
+                m_wake.acquire();
+                QByteArray lines;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    lines = std::exchange(m_handed, QByteArray());
+                }
+                if (lines.isEmpty()) {
+                    return;
+                }
+                m_file.write(lines);
+            }
+        });
+    }
+    ~FloorLog()
+    {
+        m_wake.release();
+        m_thread.join();
+    }
+    FloorLog(const FloorLog &) = delete;
+    FloorLog &operator=(const FloorLog &) = delete;
+
+private:
+    QFile m_file;
+    QObject m_scope;
+    QByteArray m_batch;
+    QElapsedTimer m_age;
+    std::mutex m_mutex;
+    QByteArray m_handed;
+    QSemaphore m_wake;
+    std::thread m_thread;
+};
+
+enum class TrickleLog { None, Panel, Floor };
+
 // A router sending one byte every 10 ms: the panel's CPU while it shows the traffic, in percent
 // of one core.
-std::optional<double> trickle(frmRTR &window, SessionLog *log)
+std::optional<double> trickle(frmRTR &window, SessionLog *log, TrickleLog logged)
 {
-    const LogScope logging(window, log);
+    const LogScope logging(window, logged == TrickleLog::Panel ? log : nullptr);
+    std::optional<FloorLog> floor;
+    if (logged == TrickleLog::Floor) {
+        floor.emplace(window, log->path() + QStringLiteral(".floor"));
+    }
     SimulatorProcess router(QStringLiteral(RTRSIM_PROGRAM));
     if (!router.start(noise(kTrickleRate, 1, kTrickleSeconds + 2)) ||
         !connectPanel(window, router.port())) {
@@ -266,23 +331,26 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The trickle without and with a session log in turn, round by round: a percent or two of a core
-// moves with whatever else the machine does, so each figure is the median of the rounds, and the
-// ratio the median of each round's own.
+// The trickle without a log, with the session log and with the floor's in turn, round by round: a
+// percent or two of a core moves with whatever else the machine does, so each figure is the median
+// of the rounds, and each ratio the median of each round's own.
 bool trickles(frmRTR &window, SessionLog *log)
 {
     std::vector<double> bare;
     std::vector<double> logged;
     std::vector<double> ratios;
+    std::vector<double> floorRatios;
     for (int round = 0; round < kTrickleRounds; ++round) {
-        const std::optional<double> without = trickle(window, nullptr);
-        const std::optional<double> with = trickle(window, log);
-        if (!without || !with) {
+        const std::optional<double> without = trickle(window, log, TrickleLog::None);
+        const std::optional<double> with = trickle(window, log, TrickleLog::Panel);
+        const std::optional<double> floor = trickle(window, log, TrickleLog::Floor);
+        if (!without || !with || !floor) {
             return false;
         }
         bare.push_back(*without);
         logged.push_back(*with);
         ratios.push_back(*with / std::max(*without, 1e-9));
+        floorRatios.push_back(*floor / std::max(*without, 1e-9));
     }
     for (const auto &[percents, suffix] :
          {std::pair(bare, ""), std::pair(logged, ", with --log")}) {
@@ -298,6 +366,12 @@ bool trickles(frmRTR &window, SessionLog *log)
                 kTrickleRounds, ratio, *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), kTrickleLogRatio,
                 verdict(ratio <= kTrickleLogRatio));
+    std::printf("| the trickle's CPU with a bare thread writing each arrival's line at most 0.1 s "
+                "late (any log's least) against without, median of %d rounds | %.2fx (%.2fx to "
+                "%.2fx) | | |\n",
+                kTrickleRounds, median(floorRatios),
+                *std::min_element(floorRatios.begin(), floorRatios.end()),
+                *std::max_element(floorRatios.begin(), floorRatios.end()));
     return true;
 }
 
