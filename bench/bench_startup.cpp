@@ -1,6 +1,7 @@
 // Start-up time (process start to the first fully painted window) and peak memory of the panel
-// beside three yardsticks: the skeleton (the same controls with nothing behind them), a window
-// with one label (which pays the font set-up any text needs) and a bare window. Runs are
+// beside four yardsticks: the skeleton (the same controls with nothing behind them), a window
+// with one label (which pays the font set-up any text needs), a bare window, and the bare window
+// with a socket and a serial port (what the links' libraries bring, reported). Runs are
 // interleaved so that all see the same machine; each figure is a median. The platform is the
 // one in QT_QPA_PLATFORM (offscreen when unset); under a real X server (xcb) the figures are
 // judged, offscreen only reported, since there the bare window sets up no fonts at all.
@@ -77,10 +78,11 @@ int main(int argc, char *argv[])
     const bool judged = platform == "xcb";
     Series bare{BARE_PROGRAM, {}, {}};
     Series text{TEXT_PROGRAM, {}, {}};
+    Series links{LINKS_PROGRAM, {}, {}};
     Series skeleton{SKELETON_PROGRAM, {}, {}};
     Series panel{PANEL_PROGRAM, {}, {}};
     for (int run = 0; run < kRuns; ++run) {
-        for (Series *series : {&bare, &text, &skeleton, &panel}) {
+        for (Series *series : {&bare, &text, &links, &skeleton, &panel}) {
             Sample sample{};
             if (!runOnce(QString::fromLatin1(series->program), &sample)) {
                 std::fprintf(stderr, "a start-up probe did not report its window\n");
@@ -115,5 +117,9 @@ int main(int argc, char *argv[])
                 "<= %.2fx | %s |\n",
                 where, memoryToBare, panel.memory() / text.memory(), kBareMemoryGoal,
                 verdict(memoryToBare <= kBareMemoryGoal));
+    std::printf(
+        "| peak memory at first window (%s): the bare window with a TCP socket and a serial "
+        "port (the libraries they load) / panel | %.1f / %.1f MiB, panel %.2fx | | |\n",
+        where, links.memory(), panel.memory(), panel.memory() / links.memory());
     return 0;
 }
