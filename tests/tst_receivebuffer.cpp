@@ -85,6 +85,18 @@ void TestReceiveBuffer::boundedBuffer()
     QCOMPARE(mixed.blocks()[1].constData(), big.constData());
     QVERIFY(mixed.append(QByteArray(190, 'C')));
     QCOMPARE(heldBytes(mixed), "tail" + QByteArray(190, 'C'));
+
+    // A flood's 4 KiB reads are kept as they came in blocks of the default size too; a shorter
+    // chunk is copied into a block.
+    ReceiveBuffer flood;
+    const QByteArray read(4096, 'R');
+    const QByteArray shorter(4095, 'S');
+    QVERIFY(!flood.append(read));
+    QVERIFY(!flood.append(shorter));
+    QCOMPARE(heldBytes(flood), read + shorter);
+    QCOMPARE(flood.blocks().size(), size_t(2));
+    QCOMPARE(flood.blocks()[0].constData(), read.constData());
+    QVERIFY(flood.blocks()[1].constData() != shorter.constData());
 }
 
 void TestReceiveBuffer::bufferNamesFile_data()

@@ -7,6 +7,10 @@ namespace {
 
 // The most blocks a chunk kept whole may span.
 constexpr qsizetype kSharedBlocks = 4;
+// A chunk this big is kept whole even when it is less than a block: a flood comes in socket
+// reads of this size or more, and copying each into a block cost more than the rest of keeping
+// it, while what a kept chunk needs beside its bytes is a few tens of bytes (1 % of it or less).
+constexpr qsizetype kSharedFrom = 4096;
 
 // A names reply's lines end with a carriage return; the file gets a line feed after each.
 constexpr char kReplyLineEnd = '\r';
@@ -86,11 +90,11 @@ bool ReceiveBuffer::append(const QByteArray &chunk)
     // Shared only when it owns its bytes and holds little unused room, so that memory still
     // follows the bytes held, and when it is at most a few blocks, so that a drop still takes
     // little more than it must. The block being filled is closed at its size first.
-    const bool shared = chunk.size() >= m_block && chunk.size() <= kSharedBlocks * m_block &&
-                        chunk.capacity() >= chunk.size() &&
-                        chunk.capacity() - chunk.size() <= chunk.size() / 8;
+    const bool shared =
+        chunk.size() >= std::min(m_block, kSharedFrom) && chunk.size() <= kSharedBlocks * m_block &&
+        chunk.capacity() >= chunk.size() && chunk.capacity() - chunk.size() <= chunk.size() / 8;
     if (shared) {
-        if (!m_blocks.empty() && m_blocks.back().size() < m_block) {
+        if (std::exchange(m_filling, false)) {
             m_blocks.back().squeeze();
         }
         m_blocks.push_back(chunk);
@@ -98,9 +102,10 @@ bool ReceiveBuffer::append(const QByteArray &chunk)
     }
     for (QByteArrayView data = shared ? QByteArrayView() : QByteArrayView(chunk);
          !data.isEmpty();) {
-        if (m_blocks.empty() || m_blocks.back().size() >= m_block) {
+        if (!m_filling || m_blocks.back().size() >= m_block) {
             m_blocks.emplace_back();
             m_blocks.back().reserve(m_block);
+            m_filling = true;
         }
         QByteArray &tail = m_blocks.back();
         const qsizetype take = std::min(m_block - tail.size(), data.size());
@@ -130,6 +135,7 @@ bool ReceiveBuffer::append(const QByteArray &chunk)
 void ReceiveBuffer::clear()
 {
     m_blocks.clear();
+    m_filling = false;
     m_size = 0;
     m_dropped = false;
     m_startsMidLine = false;

@@ -21,8 +21,8 @@ public:
 
     explicit ReceiveBuffer(qsizetype limit = kDefaultLimit, qsizetype block = kDefaultBlock);
 
-    // True when old blocks were dropped to keep the limit. A chunk of a block or more is kept as
-    // it came, shared, not copied (a flood's chunks are that big).
+    // True when old blocks were dropped to keep the limit. A chunk of a block or 4 KiB or more is
+    // kept as it came, shared, not copied (a flood's chunks are that big).
     bool append(const QByteArray &data);
     void clear();
     qsizetype size() const { return m_size; }
@@ -36,6 +36,8 @@ public:
 
 private:
     std::deque<QByteArray> m_blocks;
+    // The newest block is one being filled, not a chunk kept as it came.
+    bool m_filling = false;
     qsizetype m_size = 0;
     qsizetype m_limit;
     qsizetype m_block;

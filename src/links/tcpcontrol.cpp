@@ -119,7 +119,11 @@ qint64 TcpControl::bytesToWrite() const
 
 QByteArray TcpControl::takeData()
 {
-    return m_socket->readAll();
+    // What has come, without the room the socket's buffer held past it (readAll leaves 16 KiB
+    // more): a chunk that owns just its bytes is kept as it came, not copied.
+    QByteArray data = m_socket->read(m_socket->bytesAvailable());
+    data.squeeze();
+    return data;
 }
 
 void TcpControl::checkEnded()
