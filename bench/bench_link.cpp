@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -273,15 +274,16 @@ public:
                     const std::lock_guard lock(m_mutex);
                     lines = std::exchange(m_handed, QByteArray());
                 }
-                if (lines.isEmpty()) {
+                m_file.write(lines);
+                if (m_stop) {
                     return;
                 }
-                m_file.write(lines);
             }
         });
     }
     ~FloorLog()
     {
+        m_stop = true;
         m_wake.release();
         m_thread.join();
     }
@@ -296,6 +298,8 @@ private:
     std::mutex m_mutex;
     QByteArray m_handed;
     QSemaphore m_wake;
+    // A wake may find its lines taken by the one before, so the end is said apart.
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
