@@ -9,7 +9,7 @@ namespace {
 constexpr qsizetype kSharedBlocks = 4;
 // A chunk this big is kept whole even when it is less than a block: a flood comes in socket
 // reads of this size or more, and copying each into a block cost more than the rest of keeping
-// it, while what a kept chunk needs beside its bytes is a few tens of bytes (1 % of it or less).
+// it, while what a kept chunk needs beside its bytes is a few tens of bytes (about 1 % of it).
 constexpr qsizetype kSharedFrom = 4096;
 
 // A names reply's lines end with a carriage return; the file gets a line feed after each.

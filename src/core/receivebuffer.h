@@ -21,8 +21,9 @@ public:
 
     explicit ReceiveBuffer(qsizetype limit = kDefaultLimit, qsizetype block = kDefaultBlock);
 
-    // True when old blocks were dropped to keep the limit. A chunk of a block or 4 KiB or more is
-    // kept as it came, shared, not copied (a flood's chunks are that big).
+    // True when old blocks were dropped to keep the limit. A chunk of 4 KiB or more (or of a block,
+    // when blocks are smaller) is kept as it came, shared, not copied (a flood's chunks are that
+    // big).
     bool append(const QByteArray &data);
     void clear();
     qsizetype size() const { return m_size; }

@@ -333,9 +333,7 @@ void SessionLog::close()
     sayNotLogged();
     // Lines the full queue turned away are told even when nothing came after them: the close
     // waits for the disk to catch up anyway.
-    if (!m_failed) {
-        sayDropped();
-    }
+    sayDropped();
     flush();
     m_closed = true;
     // Handed over behind every line: the thread ends once all of them are written.
